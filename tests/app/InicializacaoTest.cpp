@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
             },
             [](TPosto&) { return QStringLiteral("Erro ao tentar a conexão com a porta serial!!"); },
             0}),
-    [](const auto& info) { return std::string(info.param.Nome); });
+    [](const auto& caso) { return std::string(caso.param.Nome); });
 
 TEST(Inicializacao, SerialDoSimuladorQueNaoAbreFalhaAPartida) {
     TAmbienteSimulador sim;

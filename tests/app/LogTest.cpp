@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         TCasoLinha{"TotalMaiorAlongaALinha", 0.5, 123456789.5, 0.25, "1000", "1234",
                    " 25/12/2024   14:35:07   004         0,500           0,250     123456789,50"
                    "  000 234    04"}),
-    [](const auto& info) { return std::string(info.param.Nome); });
+    [](const auto& caso) { return std::string(caso.param.Nome); });
 
 TEST(LinhaLog, SeparadorDecimalDosAjustesDoSistema) {
     TFormatSettings ponto;

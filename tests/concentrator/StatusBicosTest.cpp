@@ -162,10 +162,10 @@ TEST_F(Publicacao, EscreveCadaLetraNosQuatroCodigosDoCanalEmOrdem) {
         SCOPED_TRACE(c.Nome);
         Executa("DELETE FROM Escritas");
         // A first pass writes every position.
-        TStatusBicos publicacao(
+        TStatusBicos primeira(
             conexao, [this] { return &concentrador; }, log, &relogio);
         concentrador.Status = c.Status;
-        publicacao.AtualizaStatusBicos();
+        primeira.AtualizaStatusBicos();
         EXPECT_EQ(Escritas(), c.Escritas);
         EXPECT_FALSE(conexao.InTransaction());
     }
@@ -354,18 +354,18 @@ TEST_F(Publicacao, DepoisDeFalhaReconexaoOuTransacaoAlheiaAPassagemEhCompleta) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.Nome);
-        TStatusBicos publicacao(
+        TStatusBicos status(
             conexao, [this] { return &concentrador; }, log, &relogio);
         concentrador.Status = QStringLiteral("LA");
-        publicacao.AtualizaStatusBicos();
-        EXPECT_FALSE(publicacao.ProximaCompleta());
-        c.Entre(publicacao);
-        EXPECT_TRUE(publicacao.ProximaCompleta());
+        status.AtualizaStatusBicos();
+        EXPECT_FALSE(status.ProximaCompleta());
+        c.Entre(status);
+        EXPECT_TRUE(status.ProximaCompleta());
         Executa("DELETE FROM Escritas");
         concentrador.Status = QStringLiteral("LA");
-        publicacao.AtualizaStatusBicos();
+        status.AtualizaStatusBicos();
         EXPECT_EQ(Escritas(), tudo);
-        EXPECT_FALSE(publicacao.ProximaCompleta());
+        EXPECT_FALSE(status.ProximaCompleta());
     }
 }
 

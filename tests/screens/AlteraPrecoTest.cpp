@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
         TPrecoDigitado{"Negativo", QStringLiteral("-1"), QStringLiteral("-1,000"), kZero},
         TPrecoDigitado{"Apagado", QString(), QString(), kBranco},
         TPrecoDigitado{"SoBrancos", QStringLiteral("  "), QStringLiteral("  "), kBranco}),
-    [](const auto& info) { return std::string(info.param.Nome); });
+    [](const auto& caso) { return std::string(caso.param.Nome); });
 
 TEST_F(AlteraPreco, EnterNoCodigoOuNaDescricaoVaiAoPrecoDaMesmaLinha) {
     Abre();
@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Casos, BombaFalha,
                                                        QStringLiteral("005")},
                                            TBombaFalha{"CodigoNaoInteiro", QStringLiteral("X05"),
                                                        false, QStringLiteral("X05")}),
-                         [](const auto& info) { return std::string(info.param.Nome); });
+                         [](const auto& caso) { return std::string(caso.param.Nome); });
 
 TEST_F(AlteraPreco, ErroDoBancoAoGravarDesfazAntesDeReportar) {
     p.Inicia(kTresBicos);
@@ -316,6 +316,6 @@ TEST_P(FechaSemGravar, EscOuCancelar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, FechaSemGravar, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Esc" : "Cancelar"; });
+                         [](const auto& caso) { return caso.param ? "Esc" : "Cancelar"; });
 
 }  // namespace

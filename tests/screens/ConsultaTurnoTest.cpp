@@ -179,7 +179,7 @@ TEST_P(TMontaConsultaTurnoTest, MontaOTextoEFiltraPorParametros) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, TMontaConsultaTurnoTest, ::testing::ValuesIn(CasosMonta),
-                         [](const auto& info) { return std::string(info.param.Nome); });
+                         [](const auto& caso) { return std::string(caso.param.Nome); });
 
 // --- The walk --------------------------------------------------------------
 
@@ -318,7 +318,7 @@ TEST_P(TBuscaTurnoAbertoTest, AchaOPrimeiroTurnoQueCobreOMomento) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, TBuscaTurnoAbertoTest, ::testing::ValuesIn(CasosBusca),
-                         [](const auto& info) { return std::string(info.param.Nome); });
+                         [](const auto& caso) { return std::string(caso.param.Nome); });
 
 TEST_F(TTurnoTest, SemNenhumTurnoAbertoAvisaUmaVez) {
     ControleTurno = U("anterior");

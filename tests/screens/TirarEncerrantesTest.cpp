@@ -236,7 +236,7 @@ const TCasoLeitura CasosLeitura[] = {
     {"OutroCodigo", "1000", "1234.5", "4", "0,000", "-1000,000"},
 };
 INSTANTIATE_TEST_SUITE_P(Casos, TirarEncerrantesLeitura, ::testing::ValuesIn(CasosLeitura),
-                         [](const auto& info) { return std::string(info.param.Nome); });
+                         [](const auto& caso) { return std::string(caso.param.Nome); });
 
 // The zero written for a refused reading follows the decimal separator too.
 TEST_F(TirarEncerrantes, LeituraRecusadaComPontoDecimal) {
@@ -401,8 +401,8 @@ TEST_P(TirarEncerrantesRegrava, SegundaGravacaoAtualizaAsLinhas) {
               U("1"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Chave, TirarEncerrantesRegrava, ::testing::Bool(), [](const auto& info) {
-    return std::string(info.param ? "ComChave" : "SemChave");
+INSTANTIATE_TEST_SUITE_P(Chave, TirarEncerrantesRegrava, ::testing::Bool(), [](const auto& caso) {
+    return std::string(caso.param ? "ComChave" : "SemChave");
 });
 
 TEST_F(TirarEncerrantes, SemTurnoAbertoAvisaDuasVezesENaoGrava) {

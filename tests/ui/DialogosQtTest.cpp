@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  TResposta::Nao},
                       TCasoCaixa{"InformacaoComSimNao", TTipoMensagem::Informacao, TBotoes::SimNao,
                                  "&Sim", "Informação", QMessageBox::Information, TResposta::Sim}),
-    [](const auto& info) { return std::string(info.param.Nome); });
+    [](const auto& caso) { return std::string(caso.param.Nome); });
 
 TEST(CaixaQtEventos, CaixaAbertaDeixaOsTimersRodarem) {
     GaranteAplicacao();
