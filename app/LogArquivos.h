@@ -47,7 +47,7 @@ class TLogArquivos final {
     void GravaLogErro(const QString& texto);
 
   private:
-    static void AcrescentaLinha(const QString& arquivo, const QString& linha);
+    static void AcrescentaLinha(const QString& nome, const QString& linha);
     void Espera(const bool& ocupado) const;
 
     const TRelogio& m_relogio;

@@ -49,23 +49,25 @@ QString TMenuPrin::TituloProjeto() {
     return QStringLiteral("Comunicação com o Concentrador CompanyTec v15.01ea");
 }
 
-TMenuPrin::TMenuPrin(TConfiguracaoMenu cfg)
-    : m_dialogos(cfg.Dialogos ? cfg.Dialogos : &m_dialogosQt),
+TMenuPrin::TMenuPrin(TConfiguracaoMenu configuracao)
+    : m_dialogos(configuracao.Dialogos ? configuracao.Dialogos : &m_dialogosQt),
       m_relatorio(*m_dialogos, nullptr),
-      m_telas(cfg.Telas ? cfg.Telas : std::make_shared<TLancadorTelas>()),
-      m_usaBandeja(cfg.UsaBandeja.value_or(TIconeBandeja::Disponivel())) {
+      m_telas(configuracao.Telas ? configuracao.Telas : std::make_shared<TLancadorTelas>()),
+      m_usaBandeja(configuracao.UsaBandeja.value_or(TIconeBandeja::Disponivel())) {
     MontaTela();
 
     TAmbienteComunicador ambiente;
     ambiente.Dialogos = m_dialogos;
-    ambiente.Relogio = cfg.Relogio ? cfg.Relogio : &m_relogioSistema;
+    ambiente.Relogio = configuracao.Relogio ? configuracao.Relogio : &m_relogioSistema;
     ambiente.Janela = this;
-    ambiente.DiretorioPrograma =
-        cfg.DiretorioPrograma.isEmpty() ? DiretorioDoPrograma() : cfg.DiretorioPrograma;
-    ambiente.DiretorioTrabalho =
-        cfg.DiretorioTrabalho.isEmpty() ? QDir::currentPath() : cfg.DiretorioTrabalho;
-    ambiente.FabricaConcentrador = std::move(cfg.FabricaConcentrador);
-    ambiente.EsperaLigaBancoMs = cfg.EsperaLigaBancoMs;
+    ambiente.DiretorioPrograma = configuracao.DiretorioPrograma.isEmpty()
+                                     ? DiretorioDoPrograma()
+                                     : configuracao.DiretorioPrograma;
+    ambiente.DiretorioTrabalho = configuracao.DiretorioTrabalho.isEmpty()
+                                     ? QDir::currentPath()
+                                     : configuracao.DiretorioTrabalho;
+    ambiente.FabricaConcentrador = std::move(configuracao.FabricaConcentrador);
+    ambiente.EsperaLigaBancoMs = configuracao.EsperaLigaBancoMs;
     ambiente.ReportaErro = [this](const QString& texto) { m_relatorio.Reporta(texto); };
     m_comunicador = std::make_unique<TComunicador>(std::move(ambiente));
 
@@ -73,8 +75,8 @@ TMenuPrin::TMenuPrin(TConfiguracaoMenu cfg)
     m_relatorio.DefineLog(m_comunicador.get());
     TRelatorioErro::DefineGeral(&m_relatorio);
 
-    if (cfg.LigaCaptura)
-        cfg.LigaCaptura(*m_comunicador);
+    if (configuracao.LigaCaptura)
+        configuracao.LigaCaptura(*m_comunicador);
 
     m_relatorio.Executa([this] { m_comunicador->FormCreate(); });
 }

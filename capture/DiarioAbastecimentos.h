@@ -41,9 +41,9 @@ class TDiarioAbastecimentos {
     // Space set aside beside the journal: released when the disk fills, so
     // the line of a fueling already taken from the concentrator still fits.
     static QString NomeArquivoReserva() { return QStringLiteral("AbastecimentosReserva"); }
-    static constexpr qint64 TamanhoReserva = 64 * 1024;
+    static constexpr qint64 TamanhoReserva = qint64{64} * 1024;
     // Free space below which no new fueling is taken from the concentrator.
-    static constexpr qint64 EspacoMinimo = 32 * 1024;
+    static constexpr qint64 EspacoMinimo = qint64{32} * 1024;
 
     // Whether a new fueling can be written down before it is read: the
     // folder can be written, the reserve is in place and the disk has room

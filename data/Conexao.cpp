@@ -17,7 +17,7 @@ namespace {
 class TStatusMudo final : public CheckStatusWrapper {
   public:
     TStatusMudo() : CheckStatusWrapper(fb::Master()->getStatus()) {}
-    ~TStatusMudo() { dispose(); }
+    ~TStatusMudo() override { dispose(); }
     TStatusMudo(const TStatusMudo&) = delete;
     TStatusMudo& operator=(const TStatusMudo&) = delete;
     bool Falhou() const { return (getState() & IStatus::STATE_ERRORS) != 0; }

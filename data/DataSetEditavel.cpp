@@ -91,6 +91,7 @@ ISC_UINT64 ExecutaGerado(TConexao::Impl& c, ITransaction* tra, const QString& sq
     TStatus st(&c);
     IStatement* stmt = comando.Prepara(c, tra);
     std::vector<const TValor*> ponteiros;
+    ponteiros.reserve(valores.size());
     for (const TValor& v : valores) {
         ponteiros.push_back(&v);
     }

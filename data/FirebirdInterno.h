@@ -79,7 +79,7 @@ class TStatus final : public Firebird::BaseStatusWrapper<TStatus> {
   public:
     explicit TStatus(TConexao::Impl* con = nullptr)
         : BaseStatusWrapper(Master()->getStatus()), m_con(con) {}
-    ~TStatus() { dispose(); }
+    ~TStatus() override { dispose(); }
     TStatus(const TStatus&) = delete;
     TStatus& operator=(const TStatus&) = delete;
     static void checkException(TStatus* st);

@@ -252,10 +252,8 @@ double StrToFloat(const QString& texto) {
     for (QChar c : t) {
         if (c == sep) {
             s += '.';
-        } else if (c.isDigit() && c.unicode() < 128) {
-            s += static_cast<char>(c.unicode());
-        } else if (c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('e') ||
-                   c == QLatin1Char('E')) {
+        } else if ((c.isDigit() && c.unicode() < 128) || c == QLatin1Char('+') ||
+                   c == QLatin1Char('-') || c == QLatin1Char('e') || c == QLatin1Char('E')) {
             s += static_cast<char>(c.unicode());
         } else {
             throw erro();

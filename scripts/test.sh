@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite twice: the normal build and the
-# AddressSanitizer + UndefinedBehaviorSanitizer build; in between, every fuzz
-# target runs over its corpus for a bounded time (scripts/fuzz.sh).
+# AddressSanitizer + UndefinedBehaviorSanitizer build. In between, clang-tidy
+# goes over every source (preset "tidy") and every fuzz target runs over its
+# corpus for a bounded time (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,6 +19,9 @@ for preset in normal sanitize; do
     echo "== tests: $preset"
     ctest --preset "$preset" -j2 --timeout 900
     if [ "$preset" = normal ]; then
+        echo "== clang-tidy"
+        cmake --preset tidy >/dev/null
+        cmake --build --preset tidy
         bash scripts/fuzz.sh
     fi
 done

@@ -308,10 +308,10 @@ std::optional<int> LeDecimal(const QByteArray& texto) {
     return v;
 }
 
-QByteArray TextoDinheiro(std::int64_t v) {
-    const bool negativo = v < 0;
-    const std::uint64_t a =
-        negativo ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+QByteArray TextoDinheiro(std::int64_t decimosMilesimos) {
+    const bool negativo = decimosMilesimos < 0;
+    const std::uint64_t a = negativo ? 0 - static_cast<std::uint64_t>(decimosMilesimos)
+                                     : static_cast<std::uint64_t>(decimosMilesimos);
     return (negativo ? QByteArrayLiteral("-") : QByteArray()) + QByteArray::number(a / 10000) +
            '.' + QByteArray::number(a % 10000).rightJustified(4, '0');
 }

@@ -94,7 +94,8 @@ void PreencheLeitura(const sim::TEstado& e, const char* pedido, unsigned char* l
     const char* codigo = outro != e.CodigosEncerrante.end() ? outro->second.constData() : pedido;
     const std::size_t n = std::min<std::size_t>(std::strlen(codigo), TLeituraEncerrante::MaxCodigo);
     leitura[TLeituraEncerrante::OfsCodigo] = static_cast<unsigned char>(n);
-    std::memcpy(leitura + TLeituraEncerrante::OfsCodigo + 1, codigo, n);
+    std::copy_n(codigo, n,
+                leitura + TLeituraEncerrante::OfsCodigo + 1);  // a length byte, no terminator
     registro::Grava<double>(leitura + TLeituraEncerrante::OfsValor, EncerranteDe(e, pedido));
 }
 

@@ -99,12 +99,16 @@ class TPisoInsert {
         Numero(14, 10250.5);
     }
     ~TPisoInsert() {
-        if (m_meta)
-            m_meta->release();
-        if (m_stmt)
-            m_stmt->free(&m_status);
-        if (m_att)
-            m_att->detach(&m_status);
+        try {
+            if (m_meta)
+                m_meta->release();
+            if (m_stmt)
+                m_stmt->free(&m_status);
+            if (m_att)
+                m_att->detach(&m_status);
+        } catch (const Firebird::FbException&) {
+            // The run is over; a failed teardown changes none of its figures.
+        }
         m_status.dispose();
     }
 

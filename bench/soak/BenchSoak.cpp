@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -40,7 +41,7 @@ long RssKb() {
 double Percentil(std::vector<double> v, double p) {
     if (v.empty())
         return 0;
-    const auto k = static_cast<std::size_t>(p * double(v.size() - 1) + 0.5);
+    const auto k = static_cast<std::size_t>(std::lround(p * double(v.size() - 1)));
     std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(k), v.end());
     return v[k];
 }

@@ -4,6 +4,7 @@
 // short strings with their length byte, money as signed 64-bit ten-thousandths.
 // Header-only: the driver and the fueling decoder both use it.
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -38,7 +39,7 @@ inline std::string LeShortString(const unsigned char* campo, std::size_t tamanho
 inline void GravaShortString(unsigned char* campo, std::size_t tamanho, const std::string& texto) {
     std::size_t n = texto.size() < tamanho - 1 ? texto.size() : tamanho - 1;
     campo[0] = static_cast<unsigned char>(n);
-    std::memcpy(campo + 1, texto.data(), n);
+    std::copy_n(texto.data(), n, campo + 1);  // a length byte, no terminator
 }
 
 template <typename T>

@@ -373,7 +373,7 @@ TEST_F(CicloComDiario, DiscoCheioDeixaOsAbastecimentosNoConcentradorAteHaverEspa
     c.LeConcentradorTimer();
     ASSERT_EQ(Linhas(), 1);
 
-    disco.Enche(8 * 1024);
+    disco.Enche(qint64{8} * 1024);
     for (int ciclo = 0; ciclo < 3; ++ciclo)
         c.LeConcentradorTimer();
     EXPECT_EQ(Concentrador->Leituras, 1) << "nothing taken that could not be written down";

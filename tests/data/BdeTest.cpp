@@ -23,7 +23,7 @@ class BdeTest : public ::testing::Test {
     void SetUp() override { ASSERT_TRUE(m_pasta.isValid()); }
 
     QString EscreveAliases(const char* conteudo) {
-        const QString caminho = m_pasta.filePath(QStringLiteral("BDE.ini"));
+        QString caminho = m_pasta.filePath(QStringLiteral("BDE.ini"));
         QFile arquivo(caminho);
         EXPECT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
         arquivo.write(conteudo);

@@ -13,7 +13,7 @@ namespace {
 class IniFile : public ::testing::Test {
   protected:
     QString Escreve(const QString& nome, const QByteArray& conteudo) {
-        const QString caminho = pasta.filePath(nome);
+        QString caminho = pasta.filePath(nome);
         QFile f(caminho);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(conteudo);

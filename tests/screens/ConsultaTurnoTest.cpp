@@ -101,11 +101,6 @@ struct TCasoMonta {
     const char* PrimeiroControle;  // nullptr: no row
 };
 
-const char* const Base =
-    "SELECT MVTURNO.*, TURNOS.DESCRICAO, VENDEND.NOME FROM MVTURNO"
-    " LEFT JOIN TURNOS  ON (MVTURNO.CODTURNO    = TURNOS.CODTURNO) "
-    " LEFT JOIN VENDEND ON (MVTURNO.CODVENDEDOR = VENDEND.CODVENDEDOR) ";
-
 const TCasoMonta CasosMonta[] = {
     {"SemFiltro",
      {"", "", "", "", "", "", "", "", ""},

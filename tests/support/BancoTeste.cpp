@@ -24,7 +24,7 @@ IMaster* Master() {
 class TStatus final : public ThrowStatusWrapper {
   public:
     TStatus() : ThrowStatusWrapper(Master()->getStatus()) {}
-    ~TStatus() { dispose(); }
+    ~TStatus() override { dispose(); }
     TStatus(const TStatus&) = delete;
     TStatus& operator=(const TStatus&) = delete;
 };
@@ -173,7 +173,7 @@ QString PastaEsquema() {
 
 QString CriaBancoTeste(const QString& pasta, bool demo, const QString& nome, bool escritaForcada) {
     QDir().mkpath(pasta);
-    const QString caminho = QDir(pasta).absoluteFilePath(nome);
+    QString caminho = QDir(pasta).absoluteFilePath(nome);
     QFile::remove(caminho);
     QStringList comandos = Comandos(LeArquivo(PastaEsquema() + QStringLiteral("/estacao.sql")));
     if (demo) {

@@ -22,7 +22,7 @@ struct TCaixaVista {
 };
 
 // Waits for the modal box, notes what it shows and lets `age` answer it.
-void AoAbrir(TCaixaVista& vista, std::function<void(QMessageBox&)> age) {
+void AoAbrir(TCaixaVista& vista, const std::function<void(QMessageBox&)>& age) {
     auto* sonda = new QTimer();
     sonda->setInterval(5);
     QObject::connect(sonda, &QTimer::timeout, [sonda, &vista, age] {
