@@ -1,5 +1,7 @@
 #include "capture/ProcessaAbastecimento.h"
 
+#include <cmath>
+
 #include <QDate>
 #include <QScopeGuard>
 
@@ -58,8 +60,22 @@ QString Texto(const std::string& bytes) {
     return De1252(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
+// Litres or a totalizer that are not numbers: no such fueling can be stored,
+// and it is not an empty record either.
+template <typename TRegistro>
+QString NumerosInvalidos(const TRegistro& registro) {
+    if (std::isfinite(registro.TotalLitros()) && std::isfinite(registro.Encerrante()))
+        return QString();
+    return QStringLiteral("O registro traz litros ou encerrante que não são números (litros: %1, "
+                          "encerrante: %2)")
+        .arg(registro.TotalLitros())
+        .arg(registro.Encerrante());
+}
+
 template <typename TRegistro>
 QString Defeito(const TRegistro& registro) {
+    if (QString invalidos = NumerosInvalidos(registro); !invalidos.isEmpty())
+        return invalidos;
     try {
         CodigoConcentradorDe(Texto(registro.CodBico()));
         StrToDate(Texto(registro.Data()));
@@ -152,6 +168,10 @@ void TCapturaAbastecimento::Processa(const TRegistro& registro) {
         else
             m_continuidade.Entregue(registro.Registro());
     });
+    if (const QString invalidos = NumerosInvalidos(registro); !invalidos.isEmpty()) {
+        ErroLeitura(invalidos, false, false);
+        return;
+    }
     if (Arredonda(registro.TotalLitros(), 2) == 0)
         return;
     if (Arredonda(registro.PU(), 2) == 0)

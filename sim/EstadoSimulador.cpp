@@ -72,6 +72,8 @@ QJsonObject PendenteParaJson(const TPendente& a) {
     o[QLatin1String("tamData")] = a.TamData;
     o[QLatin1String("tamHora")] = a.TamHora;
     o[QLatin1String("tamTag")] = a.TamTag;
+    if (a.TodosOsBytes)
+        o[QLatin1String("todosOsBytes")] = *a.TodosOsBytes;
     return o;
 }
 
@@ -92,6 +94,8 @@ TPendente PendenteDeJson(const QJsonObject& o) {
     a.TamData = o[QLatin1String("tamData")].toInt(-1);
     a.TamHora = o[QLatin1String("tamHora")].toInt(-1);
     a.TamTag = o[QLatin1String("tamTag")].toInt(-1);
+    if (o.contains(QLatin1String("todosOsBytes")))
+        a.TodosOsBytes = static_cast<unsigned char>(o[QLatin1String("todosOsBytes")].toInt());
     return a;
 }
 
@@ -322,6 +326,10 @@ QByteArray TextoNumero(double valor) {
 
 void PreencheRegistro(const TPendente& a, unsigned char* bytes, bool fid) {
     const std::size_t tamanho = fid ? TAbastecimentoFid::Tamanho : TAbastecimento::Tamanho;
+    if (a.TodosOsBytes) {
+        std::memset(bytes, *a.TodosOsBytes, tamanho);
+        return;
+    }
     std::memset(bytes, Padrao, tamanho);
     bytes[TAbastecimento::OfsPresente] = 1;
     registro::Grava<std::int64_t>(bytes + TAbastecimento::OfsTotalDinheiro, a.Valor);

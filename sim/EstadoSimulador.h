@@ -38,6 +38,9 @@ struct TPendente {
     QByteArray Tag;
     // Length bytes written as given instead of the text's length; -1 = none.
     int TamCodigo = -1, TamData = -1, TamHora = -1, TamTag = -1;
+    // Every byte of the record this value instead of the fields (a library
+    // that hands over garbage).
+    std::optional<unsigned char> TodosOsBytes;
 };
 
 struct TEstado {

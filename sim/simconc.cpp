@@ -23,7 +23,8 @@ const char* const Uso =
     "uso: simconc [--dir PASTA] COMANDO [ARGUMENTOS]\n"
     "  abastece BICO LITROS PRECO [--valor V] [--tag T] [--data D] [--hora H]\n"
     "           [--registro N] [--codigo-bruto C] [--tam-codigo N] [--tam-data N]\n"
-    "           [--tam-hora N] [--tam-tag N]\n"
+    "           [--tam-hora N] [--tam-tag N] [--bytes XX]\n"
+    "                              --bytes: every byte of the record XX (hex), fields ignored\n"
     "  status V1 [V2 ...]          status bytes from position 1, the rest 0\n"
     "  status-posicao P V          one status byte (P = 1..48)\n"
     "  bloqueios                   blocked nozzles\n"
@@ -132,6 +133,11 @@ int Abastece(TSessao& s, TArgs& args) {
             a.TamHora = Inteiro(args.Proximo("--tam-hora"), "tamanho") & 0xFF;
         } else if (opcao == "--tam-tag") {
             a.TamTag = Inteiro(args.Proximo("--tam-tag"), "tamanho") & 0xFF;
+        } else if (opcao == "--bytes") {
+            const std::optional<int> b = sim::LeHex(args.Proximo("--bytes"));
+            if (!b || *b > 0xFF)
+                throw EUso("--bytes: um byte em hexadecimal (00..FF)");
+            a.TodosOsBytes = static_cast<unsigned char>(*b);
         } else {
             throw EUso("opção desconhecida: " + opcao);
         }

@@ -159,6 +159,19 @@ INSTANTIATE_TEST_SUITE_P(
                           };
                       },
                       [](TPosto&) { return ErroCargaBiblioteca(); }, 0},
+        TFalhaPartida{"BibliotecaQueNaoExportaNada",
+                      [](TPosto& p) {
+                          p.Fabrica = [] {
+                              return std::make_unique<TCompanyTec>(
+                                  TAmbienteSimulador::DiretorioPrograma(COMPANYTEC_VAZIA_LIB));
+                          };
+                      },
+                      [](TPosto&) {
+                          return QStringLiteral(
+                              "A função InicializaSerial não foi encontrada "
+                              "na biblioteca do concentrador.");
+                      },
+                      0},
         TFalhaPartida{"PortaCurta",
                       [](TPosto& p) {
                           TParaPosto pp;
@@ -235,24 +248,34 @@ TEST(Inicializacao, SemUsoDeConcentradorAvisaPedeOFimEOsPassosSeguintesAindaRoda
     }
 }
 
-TEST(Inicializacao, ParaPostoVazioAvisaEFalhaNaConversaoDaPorta) {
-    TPosto posto;
-    posto.Prepara();
-    ExecutaSql(posto.Banco, QStringLiteral("DELETE FROM ParaPosto; COMMIT;"));
-    TComunicador& c = posto.Cria();
-    c.FormCreate();
-    const QString motivo = QStringLiteral("'' não é um valor inteiro válido");
-    ASSERT_EQ(posto.Dialogos.Caixas.size(), 2u);
-    EXPECT_EQ(posto.Dialogos.Caixas[0].Tipo, TTipoMensagem::Informacao);
-    EXPECT_TRUE(posto.Dialogos.Caixas[0].Texto.startsWith(
-        QStringLiteral("O sistema não foi configurado para usar concentrador.")));
-    EXPECT_EQ(posto.Dialogos.Caixas[1].Tipo, TTipoMensagem::Erro);
-    EXPECT_EQ(posto.Dialogos.Caixas[1].Texto, motivo);
-    EXPECT_EQ(posto.Janela.PedidosFechamento, 1);
-    EXPECT_EQ(posto.Janela.PedidosFim, 2);
-    EXPECT_EQ(posto.ErrosLog(),
-              QStringList{TPosto::Carimbo() + QStringLiteral("Erro na inicialização: ") + motivo});
-    EXPECT_FALSE(c.LeConcentrador.isActive());
+// No row, or a row whose columns are all NULL: both read as empty text.
+TEST(Inicializacao, ParaPostoVazioOuNuloAvisaEFalhaNaConversaoDaPorta) {
+    for (const char* sql :
+         {"DELETE FROM ParaPosto; COMMIT;",
+          "UPDATE ParaPosto SET SequenciaAbast = NULL, AcertaDataConc = NULL, PortaConc = NULL, "
+          "ImpreDescBico = NULL, UsaConcentrador = NULL, CorrigeLitragem = NULL, "
+          "visualizastatusbomba = NULL; COMMIT;"}) {
+        SCOPED_TRACE(sql);
+        TPosto posto;
+        posto.Prepara();
+        ExecutaSql(posto.Banco, QString::fromUtf8(sql));
+        TComunicador& c = posto.Cria();
+        c.FormCreate();
+        const QString motivo = QStringLiteral("'' não é um valor inteiro válido");
+        ASSERT_EQ(posto.Dialogos.Caixas.size(), 2u);
+        EXPECT_EQ(posto.Dialogos.Caixas[0].Tipo, TTipoMensagem::Informacao);
+        EXPECT_TRUE(posto.Dialogos.Caixas[0].Texto.startsWith(
+            QStringLiteral("O sistema não foi configurado para usar concentrador.")));
+        EXPECT_EQ(posto.Dialogos.Caixas[1].Tipo, TTipoMensagem::Erro);
+        EXPECT_EQ(posto.Dialogos.Caixas[1].Texto, motivo);
+        EXPECT_EQ(posto.Janela.PedidosFechamento, 1);
+        EXPECT_EQ(posto.Janela.PedidosFim, 2);
+        EXPECT_EQ(
+            posto.ErrosLog(),
+            QStringList{TPosto::Carimbo() + QStringLiteral("Erro na inicialização: ") + motivo});
+        EXPECT_TRUE(posto.Concentrador->Portas.isEmpty());
+        EXPECT_FALSE(c.LeConcentrador.isActive());
+    }
 }
 
 TEST(Inicializacao, ErroAoConfigurarConexaoAvisaESegueParaOPassoSeguinte) {

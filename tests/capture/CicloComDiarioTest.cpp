@@ -13,11 +13,14 @@
 #include <functional>
 #include <memory>
 
+#include "AmbienteSimulador.h"
 #include "EstacaoTeste.h"
 #include "Posto.h"
 #include "RelogioFixo.h"
 #include "Tmpfs.h"
 #include "capture/CapturaComDiario.h"
+#include "capture/RegistrosRetidos.h"
+#include "concentrator/ClassCompanyTec.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
 
@@ -66,13 +69,18 @@ class CicloComDiario : public ::testing::Test {
         TParaPosto p;
         p.VisualizaStatus = QStringLiteral("S");
         posto.Prepara(p);
-        posto.Fabrica = [this, abastecimentos]() -> std::unique_ptr<TConcentrador> {
-            auto c = std::make_unique<TConcentradorFila>();
-            for (int id = 1; id <= abastecimentos; ++id)
-                c->Fila.push_back(Registro(id));
-            Concentrador = c.get();
-            return c;
-        };
+        if (!SqlAntesDeIniciar.isEmpty())
+            ExecutaSql(posto.Banco, SqlAntesDeIniciar);
+        if (FabricaPropria)
+            posto.Fabrica = FabricaPropria;
+        else
+            posto.Fabrica = [this, abastecimentos]() -> std::unique_ptr<TConcentrador> {
+                auto c = std::make_unique<TConcentradorFila>();
+                for (int id = 1; id <= abastecimentos; ++id)
+                    c->Fila.push_back(Registro(id));
+                Concentrador = c.get();
+                return c;
+            };
         TComunicador& c = posto.Cria();
         auto ambiente = c.AmbienteCaptura();
         ambiente.ProcessaEventos = [] {};
@@ -128,9 +136,64 @@ class CicloComDiario : public ::testing::Test {
     void Volta() { ASSERT_TRUE(QFile::rename(posto.Banco + QStringLiteral(".fora"), posto.Banco)); }
 
     TPosto posto;
+    // Changes the station's database before the program starts.
+    QString SqlAntesDeIniciar;
+    // A concentrator of the test's own instead of the queue.
+    std::function<std::unique_ptr<TConcentrador>()> FabricaPropria;
     TConcentradorFila* Concentrador = nullptr;
     TPublicacaoFalsa* Publicacao = nullptr;
 };
+
+// The library hands over a record with every byte 0xFF, then a good fueling.
+// Its litres are not a number: neither an empty record to drop nor a fueling
+// to store. It is kept whole with its reason, one box and one error-log line
+// say so, and the good one is stored on the next cycle.
+TEST_F(CicloComDiario, RegistroTodoFFFicaGuardadoEOSeguinteEGravado) {
+    TAmbienteSimulador sim;
+    sim.Simconc({QStringLiteral("abastece"), QStringLiteral("031"), QStringLiteral("1"),
+                 QStringLiteral("1"), QStringLiteral("--bytes"), QStringLiteral("FF")});
+    sim.Simconc({QStringLiteral("abastece"), QStringLiteral("031"), QStringLiteral("10"),
+                 QStringLiteral("5.899")});
+    FabricaPropria = [] {
+        return std::make_unique<TCompanyTec>(TAmbienteSimulador::DiretorioPrograma());
+    };
+    TComunicador& c = Inicia(0);
+    c.LeConcentradorTimer();
+    c.LeConcentradorTimer();
+
+    EXPECT_EQ(Linhas(QStringLiteral("Litragem = 10")), 1);
+    EXPECT_EQ(Linhas(), 1);
+    EXPECT_EQ(sim.Simconc({QStringLiteral("pendentes")}).trimmed(), QByteArray("0"));
+    const std::vector<TRegistroRetido> retidos =
+        LeRegistrosRetidos(posto.Programa() + TDiarioAbastecimentos::NomeArquivoRetidos());
+    ASSERT_EQ(retidos.size(), 1u);
+    EXPECT_EQ(retidos[0].Bytes, QByteArray(int(TAbastecimento::Tamanho), '\xFF'));
+    EXPECT_TRUE(retidos[0].Defeito.isEmpty()) << retidos[0].Defeito.toStdString();
+    ASSERT_EQ(posto.Dialogos.Caixas.size(), 1u);
+    EXPECT_EQ(posto.Dialogos.Caixas[0].Tipo, TTipoMensagem::Erro);
+    const QStringList erros = posto.ErrosLog();
+    ASSERT_EQ(erros.size(), 1) << erros.join(u'\n').toStdString();
+    EXPECT_TRUE(erros[0].startsWith(TPosto::Carimbo() + QStringLiteral("Abastecimento guardado em "
+                                                                       "AbastecimentosRetidos: ")))
+        << erros[0].toStdString();
+    EXPECT_TRUE(c.LeConcentrador.isActive());
+}
+
+// Columns left NULL by whoever edited the row read as empty text: no status
+// pass, the product's description, and the sequence counting from zero.
+TEST_F(CicloComDiario, ParaPostoComColunasNulasAindaGravaCadaAbastecimento) {
+    SqlAntesDeIniciar = QStringLiteral(
+        "UPDATE ParaPosto SET SequenciaAbast = NULL, AcertaDataConc = NULL, "
+        "ImpreDescBico = NULL, CorrigeLitragem = NULL, visualizastatusbomba = NULL; COMMIT;");
+    TComunicador& c = Inicia(2);
+    c.LeConcentradorTimer();
+    c.LeConcentradorTimer();
+    EXPECT_EQ(Linhas(QStringLiteral("Sequencia = 0 And Combustivel = 'GASOLINA COMUM'")), 2);
+    EXPECT_EQ(Publicacao->Passes, 0);
+    EXPECT_TRUE(posto.Dialogos.Caixas.empty());
+    EXPECT_TRUE(posto.Relatados.isEmpty());
+    EXPECT_TRUE(posto.ErrosLog().isEmpty()) << posto.ErrosLog().join(u'\n').toStdString();
+}
 
 TEST_F(CicloComDiario, BancoForaNadaSeLeNemPublicaEUmaLinhaMarcaCadaPonta) {
     TComunicador& c = Inicia(3);
