@@ -171,6 +171,17 @@ bool TCapturaComDiario::TentaRegistro(std::int64_t numero, const QByteArray& byt
         case TDesfechoCaptura::Bloqueado:
             m_esperouBloqueio = m_captura.Desfecho() == TDesfechoCaptura::Bloqueado;
             return false;
+        case TDesfechoCaptura::SemEstrutura:
+            // Not the fueling's fault and not counted against it: it waits in
+            // the journal, and the next ones in the concentrator, until the
+            // structure is put back. Told once, in a box and a line.
+            if (!controle.Reportado) {
+                controle.Reportado = true;
+                m_log.GravaLogErro(QStringLiteral("Abastecimento aguardando no arquivo ") +
+                                   TDiarioAbastecimentos::NomeArquivo() + QStringLiteral(": ") +
+                                   m_captura.MotivoFalha());
+            }
+            return false;
         case TDesfechoCaptura::Falhou:
             break;
     }

@@ -114,9 +114,10 @@ void TGravacaoAbastecimento::GravaAbastecimento(QString& hora, const TDadosAbast
                 insere.ExecSQL();
             } catch (const std::exception& e) {
                 // With the link gone there is no transaction left to commit,
-                // and a row held by another program is free again later:
-                // either way the fueling is stored again, not reported.
-                if (ConexaoCaiu(e, m_conexao) || RegistroBloqueado(e))
+                // a row held by another program is free again later, and a
+                // column gone from MvAbast is no fault of this fueling: it is
+                // stored again, not given up.
+                if (ConexaoCaiu(e, m_conexao) || RegistroBloqueado(e) || FaltaEstrutura(e))
                     throw;
                 const QString mensagem = MensagemDe(e);
                 m_insercaoFalhou = true;

@@ -66,8 +66,9 @@ template <typename TRegistro>
 QString NumerosInvalidos(const TRegistro& registro) {
     if (std::isfinite(registro.TotalLitros()) && std::isfinite(registro.Encerrante()))
         return QString();
-    return QStringLiteral("O registro traz litros ou encerrante que não são números (litros: %1, "
-                          "encerrante: %2)")
+    return QStringLiteral(
+               "O registro traz litros ou encerrante que não são números (litros: %1, "
+               "encerrante: %2)")
         .arg(registro.TotalLitros())
         .arg(registro.Encerrante());
 }
@@ -169,7 +170,7 @@ void TCapturaAbastecimento::Processa(const TRegistro& registro) {
             m_continuidade.Entregue(registro.Registro());
     });
     if (const QString invalidos = NumerosInvalidos(registro); !invalidos.isEmpty()) {
-        ErroLeitura(invalidos, false, false);
+        ErroLeitura(invalidos, TDesfechoCaptura::Falhou);
         return;
     }
     if (Arredonda(registro.TotalLitros(), 2) == 0)
@@ -239,9 +240,20 @@ void TCapturaAbastecimento::Processa(const TRegistro& registro) {
         if (m_ambiente.ProcessaEventos)
             m_ambiente.ProcessaEventos();
     } catch (const std::exception& e) {
-        ErroLeitura(MensagemDe(e), ConexaoCaiu(e, m_ambiente.Conexao), RegistroBloqueado(e));
+        const auto* banco = dynamic_cast<const EErroBanco*>(&e);
+        if (ConexaoCaiu(e, m_ambiente.Conexao))
+            ErroLeitura(MensagemDe(e), TDesfechoCaptura::SemConexao);
+        else if (RegistroBloqueado(e))
+            ErroLeitura(MensagemDe(e), TDesfechoCaptura::Bloqueado);
+        else if (FaltaEstrutura(e))
+            ErroLeitura(MensagemDe(e) + QStringLiteral(": ") + banco->Causa(),
+                        TDesfechoCaptura::SemEstrutura);
+        else
+            ErroLeitura(MensagemDe(e), TDesfechoCaptura::Falhou);
     } catch (...) {
-        ErroLeitura(QStringLiteral("Erro desconhecido"), !m_ambiente.Conexao.Connected(), false);
+        ErroLeitura(QStringLiteral("Erro desconhecido"), m_ambiente.Conexao.Connected()
+                                                             ? TDesfechoCaptura::Falhou
+                                                             : TDesfechoCaptura::SemConexao);
     }
 }
 
@@ -258,15 +270,12 @@ void TCapturaAbastecimento::PreparaContinuidade() {
     }
 }
 
-void TCapturaAbastecimento::ErroLeitura(const QString& mensagem, bool conexaoPerdida,
-                                        bool bloqueio) {
+void TCapturaAbastecimento::ErroLeitura(const QString& mensagem, TDesfechoCaptura desfecho) {
     // Committed already when only the event step failed.
     const bool comprometido =
         m_desfecho == TDesfechoCaptura::Gravado || m_desfecho == TDesfechoCaptura::GravadoSemLinha;
     if (!comprometido) {
-        m_desfecho = conexaoPerdida ? TDesfechoCaptura::SemConexao
-                     : bloqueio     ? TDesfechoCaptura::Bloqueado
-                                    : TDesfechoCaptura::Falhou;
+        m_desfecho = desfecho;
         m_motivo = mensagem;
         if (m_gravacao.IncrementoNaUnidade()) {
             try {
@@ -279,7 +288,9 @@ void TCapturaAbastecimento::ErroLeitura(const QString& mensagem, bool conexaoPer
     // A lost link, or a row another program holds, is no operator's
     // business: the fueling waits for a later cycle. A fueling tried again
     // was reported the first time.
-    if (!comprometido && (conexaoPerdida || bloqueio || m_silencioso))
+    const bool espera =
+        desfecho == TDesfechoCaptura::SemConexao || desfecho == TDesfechoCaptura::Bloqueado;
+    if (!comprometido && (espera || m_silencioso))
         return;
     if (m_ambiente.RestoreMainWindow)
         m_ambiente.RestoreMainWindow();

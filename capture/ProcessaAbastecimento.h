@@ -41,6 +41,9 @@ enum class TDesfechoCaptura {
     Falhou,            // rolled back, error box shown unless silenced
     SemConexao,        // rolled back: the link to the database is gone; no box
     Bloqueado,         // rolled back: a row it needs is held by another program; no box
+    // Rolled back: a table or column it uses is gone from the database; box
+    // shown unless silenced. Stored once the structure is back.
+    SemEstrutura,
 };
 
 // Decodes the records the concentrator hands over and stores each fueling in
@@ -102,7 +105,8 @@ class TCapturaAbastecimento final : public TCaptura {
     void Processa(const TRegistro& registro);
     template <typename TRegistro>
     bool Existe(const TRegistro& registro);
-    void ErroLeitura(const QString& mensagem, bool conexaoPerdida, bool bloqueio);
+    // `desfecho`: Falhou, SemConexao, Bloqueado or SemEstrutura.
+    void ErroLeitura(const QString& mensagem, TDesfechoCaptura desfecho);
     // Reads what came before from MvAbast, once, before the first fueling is
     // stored; quiet on failure (the check waits for a later fueling) unless
     // the link is gone.

@@ -206,6 +206,7 @@ TResultadoRetidos GravaRegistrosRetidos(const QString& caminho, TCapturaAbasteci
             case TDesfechoCaptura::GravadoSemLinha:
             case TDesfechoCaptura::Falhou:
             case TDesfechoCaptura::Bloqueado:
+            case TDesfechoCaptura::SemEstrutura:
                 r.Motivo = captura.MotivoFalha();
                 break;
         }

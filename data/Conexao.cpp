@@ -178,6 +178,14 @@ bool fb::StatusBloqueio(const IStatus* status) {
     return StatusContem(status, kCodigos);
 }
 
+bool fb::StatusFaltaEstrutura(const IStatus* status) {
+    static constexpr ISC_STATUS kCodigos[] = {
+        isc_dsql_field_err,
+        isc_dsql_relation_err,
+    };
+    return StatusContem(status, kCodigos);
+}
+
 // ---------------------------------------------------------------------------
 
 ITransaction* TConexao::Impl::NovaTransacao() {
@@ -213,11 +221,12 @@ void TConexao::Impl::ExigeTransacaoViva() const {
 void TConexao::Impl::Falha(const FbException& erro) {
     const bool caiu = perdida || fb::StatusConexaoPerdida(erro.getStatus());
     const bool bloqueio = !caiu && fb::StatusBloqueio(erro.getStatus());
+    const bool estrutura = !caiu && fb::StatusFaltaEstrutura(erro.getStatus());
     const QString texto = fb::TextoStatus(erro.getStatus());
     if (caiu) {
         Descarta();
     }
-    throw EErroBanco(texto, caiu, bloqueio);
+    throw EErroBanco(texto, caiu, bloqueio, estrutura);
 }
 
 void TConexao::Impl::Registra(fb::IUsuarioConexao* usuario) {
@@ -550,6 +559,11 @@ bool ConexaoCaiu(const std::exception& erro, const TConexao& conexao) {
 bool RegistroBloqueado(const std::exception& erro) {
     const auto* banco = dynamic_cast<const EErroBanco*>(&erro);
     return banco && banco->Bloqueio();
+}
+
+bool FaltaEstrutura(const std::exception& erro) {
+    const auto* banco = dynamic_cast<const EErroBanco*>(&erro);
+    return banco && banco->FaltaEstrutura();
 }
 
 // ---------------------------------------------------------------------------

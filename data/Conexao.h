@@ -94,6 +94,8 @@ class TLimiteChamada final {
 bool ConexaoCaiu(const std::exception& erro, const TConexao& conexao);
 // Whether a row the failed work needed was held by another transaction.
 bool RegistroBloqueado(const std::exception& erro);
+// Whether the statement named a table or column the database no longer has.
+bool FaltaEstrutura(const std::exception& erro);
 
 // Explicit transaction helpers: no nesting; confirm or undo without an active
 // transaction does nothing.

@@ -38,7 +38,7 @@ int TDataSet::Impl::Indice(const QString& nome) const {
 int TDataSet::Impl::IndiceExigido(const QString& nome) const {
     const int i = Indice(nome);
     if (i < 0) {
-        throw EErroBanco(QStringLiteral("Campo '%1' não encontrado").arg(nome));
+        throw EErroBanco(QStringLiteral("Campo '%1' não encontrado").arg(nome), false, false, true);
     }
     return i;
 }

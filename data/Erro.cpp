@@ -11,7 +11,7 @@ void RelancaComMensagem(const QString& mensagem) {
     try {
         throw;
     } catch (const EErroBanco& e) {
-        throw EErroBanco(mensagem, e.ConexaoPerdida(), e.Bloqueio());
+        throw EErroBanco(mensagem, e);
     } catch (...) {
         throw EErro(mensagem);
     }

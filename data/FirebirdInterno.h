@@ -34,6 +34,8 @@ QString TextoStatus(const Firebird::IStatus* status);
 bool StatusConexaoPerdida(const Firebird::IStatus* status);
 // Whether it says a row was held by another transaction.
 bool StatusBloqueio(const Firebird::IStatus* status);
+// A table or column the statement names does not exist.
+bool StatusFaltaEstrutura(const Firebird::IStatus* status);
 
 }  // namespace fb
 

@@ -280,6 +280,42 @@ TEST_F(CicloComDiario, AbastecimentoQueFalhaSeguraOsProximosNoConcentradorComUma
     EXPECT_EQ(posto.Dialogos.Caixas.size(), 1u);
 }
 
+// A column of MvAbast dropped while the program runs (the station's own
+// software changing its database): the fueling that meets it waits in the
+// journal and the next ones in the concentrator, with one box and one line,
+// until the column is back.
+TEST_F(CicloComDiario, ColunaDoMvAbastQueSomeComOProgramaRodandoSeguraOAbastecimentoNoDiario) {
+    TComunicador& c = Inicia(3);
+    c.LeConcentradorTimer();
+    ASSERT_EQ(Linhas(), 1);
+    ExecutaSql(posto.Banco, QStringLiteral("ALTER TABLE MvAbast DROP CodGrade; COMMIT;"));
+    for (int ciclo = 0; ciclo < TCapturaComDiario::TentativasMaximas + 2; ++ciclo)
+        c.LeConcentradorTimer();
+    EXPECT_EQ(Linhas(), 1);
+    EXPECT_EQ(Concentrador->Leituras, 2) << "the next ones wait in the concentrator";
+    EXPECT_FALSE(QFile::exists(posto.Programa() + TDiarioAbastecimentos::NomeArquivoRetidos()));
+    ASSERT_EQ(posto.Dialogos.Caixas.size(), 1u);
+    EXPECT_EQ(posto.Dialogos.Caixas[0].Tipo, TTipoMensagem::Erro);
+    EXPECT_TRUE(posto.Dialogos.Caixas[0].Texto.contains(QStringLiteral("CODGRADE")))
+        << posto.Dialogos.Caixas[0].Texto.toStdString();
+    const QStringList erros = posto.ErrosLog();
+    ASSERT_EQ(erros.size(), 1) << erros.join(u'\n').toStdString();
+    EXPECT_TRUE(erros[0].startsWith(
+        TPosto::Carimbo() +
+        QStringLiteral("Abastecimento aguardando no arquivo AbastecimentosPendentes: "
+                       "Erro ao Gravar o Abastecimento: ")))
+        << erros[0].toStdString();
+    EXPECT_TRUE(erros[0].contains(QStringLiteral("CODGRADE"))) << erros[0].toStdString();
+
+    ExecutaSql(posto.Banco, QStringLiteral("ALTER TABLE MvAbast ADD CodGrade VARCHAR(6); COMMIT;"));
+    for (int ciclo = 0; ciclo < 3; ++ciclo)
+        c.LeConcentradorTimer();
+    EXPECT_EQ(Linhas(), 3);
+    EXPECT_EQ(Linhas(QStringLiteral("Id = 2")), 1);
+    EXPECT_EQ(posto.Dialogos.Caixas.size(), 1u);
+    EXPECT_EQ(posto.ErrosLog().size(), 1);
+}
+
 // What the tray shows: told after start-up and after every cycle, whatever
 // the cycle met.
 TEST_F(CicloComDiario, SituacaoDaEstacaoDepoisDeCadaCiclo) {
