@@ -1,13 +1,12 @@
 // Any bytes as the journal of pending fuelings a crash left behind: loaded,
 // its damaged lines skipped, what is pending written out again.
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include <QFileInfo>
 #include <cstdint>
 
 #include "capture/DiarioAbastecimentos.h"
 #include "data/RegistroLog.h"
 #include "data/Relogio.h"
+#include "fuzz/ArquivoDaEntrada.h"
 
 namespace {
 
@@ -26,16 +25,12 @@ class TRelogioParado final : public TRelogio {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
-    static QTemporaryDir pasta;
-    {
-        QFile f(QDir(pasta.path()).filePath(TDiarioAbastecimentos::NomeArquivo()));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        f.write(reinterpret_cast<const char*>(dados), static_cast<qint64>(tamanho));
-    }
+    const QString caminho = ArquivoDaEntrada(TDiarioAbastecimentos::NomeArquivo(), dados, tamanho);
+    if (caminho.isEmpty())
+        return 0;
     TLogMudo log;
     TRelogioParado relogio;
-    TDiarioAbastecimentos diario(pasta.path(), log, relogio);
+    TDiarioAbastecimentos diario(QFileInfo(caminho).path(), log, relogio);
     try {
         diario.Carrega();
         for (const TDiarioAbastecimentos::Entrada& e : diario.Pendentes())

@@ -1,13 +1,13 @@
 // Any bytes as the kept-records file: read, each line described, and the file
 // rewritten. A rewrite must give back every line it was handed, and a line
 // that could be read must come back as the same record.
-#include <QDir>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
 
+#include "capture/DiarioAbastecimentos.h"
 #include "capture/RegistrosRetidos.h"
 #include "data/Erro.h"
+#include "fuzz/ArquivoDaEntrada.h"
 
 namespace {
 
@@ -20,14 +20,10 @@ bool MesmoRegistro(const TRegistroRetido& a, const TRegistroRetido& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
-    static QTemporaryDir pasta;
-    const QString caminho = QDir(pasta.path()).filePath(QStringLiteral("AbastecimentosRetidos"));
-    {
-        QFile f(caminho);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        f.write(reinterpret_cast<const char*>(dados), static_cast<qint64>(tamanho));
-    }
+    const QString caminho =
+        ArquivoDaEntrada(TDiarioAbastecimentos::NomeArquivoRetidos(), dados, tamanho);
+    if (caminho.isEmpty())
+        return 0;
     try {
         const std::vector<TRegistroRetido> lidos = LeRegistrosRetidos(caminho);
         for (const TRegistroRetido& r : lidos)
