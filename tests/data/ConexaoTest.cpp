@@ -380,6 +380,50 @@ TEST_F(ConexaoTest, LinhaPresaPorOutraTransacaoEsperaOPrazoEFalhaComoBloqueio) {
     EXPECT_EQ(SequenciaComprometida(), 78);
 }
 
+// Only a statement naming what the database lacks is marked as missing
+// structure; the mark and the database's text survive a re-raise under the
+// caller's message.
+TEST_F(ConexaoTest, FaltaDeTabelaOuColunaEMarcadaEPassaPorRelancamento) {
+    const struct {
+        const char* Sql;
+        bool Falta;
+    } casos[] = {
+        {"Select NaoExiste From ParaPosto", true},
+        {"Select SequenciaAbast From TabelaQueNaoExiste", true},
+        {"Update ParaPosto Set NaoExiste = 1", true},
+        {"Select From ParaPosto", false},
+        {"Update ParaPosto Set SequenciaAbast = 'x'", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Sql);
+        try {
+            try {
+                Executa(m_con, Texto(c.Sql));
+                FAIL() << "the statement must fail";
+            } catch (const EErroBanco& e) {
+                EXPECT_EQ(e.FaltaEstrutura(), c.Falta) << e.Mensagem().toStdString();
+                EXPECT_FALSE(e.ConexaoPerdida());
+                EXPECT_FALSE(e.Bloqueio());
+                RelancaComMensagem(QStringLiteral("Erro ao Gravar o Abastecimento"));
+            }
+        } catch (const EErroBanco& e) {
+            EXPECT_EQ(e.Mensagem(), QStringLiteral("Erro ao Gravar o Abastecimento"));
+            EXPECT_EQ(FaltaEstrutura(e), c.Falta);
+            EXPECT_NE(e.Causa(), e.Mensagem());
+        }
+    }
+    TQuery q;
+    q.SetConnection(&m_con);
+    q.SetSQL(QStringLiteral("Select SequenciaAbast From ParaPosto"));
+    q.Open();
+    try {
+        (void)q.AsString(QStringLiteral("NaoExiste"));
+        FAIL() << "a field the dataset lacks must raise";
+    } catch (const EErroBanco& e) {
+        EXPECT_TRUE(e.FaltaEstrutura());
+    }
+}
+
 }  // namespace
 
 #include <firebird/Interface.h>
