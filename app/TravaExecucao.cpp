@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "data/Dialogos.h"
 #include "data/Erro.h"
 
 TTravaExecucao::TTravaExecucao(const QString& diretorio)
@@ -50,4 +51,15 @@ void TTravaExecucao::Libera() {
     // Closing the descriptor lets the lock go; the file stays for the next.
     ::close(m_fd);
     m_fd = -1;
+}
+
+bool OutraCopiaEmExecucao(TTravaExecucao& trava, TDialogos& dialogos) {
+    try {
+        if (trava.Adquire())
+            return false;
+    } catch (const EErro&) {
+        return false;
+    }
+    dialogos.Informacao(QStringLiteral("O comunicador já está em execução."));
+    return true;
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+class TDialogos;
+
 // An advisory lock (flock) on a file in the program directory, held by the
 // running program. The system lets it go when the process ends, however it
 // ends, so a crash never leaves a stale lock behind. Tools beside the program
@@ -27,3 +29,10 @@ class TTravaExecucao final {
     QString m_caminho;
     int m_fd = -1;
 };
+
+// At start-up: true when another copy already runs from the same folder,
+// after saying so in an information box; this copy must then end before
+// touching the concentrator or the files. A folder that cannot hold the lock
+// file lets the program run all the same (it takes no fueling while its
+// journal cannot be written there).
+bool OutraCopiaEmExecucao(TTravaExecucao& trava, TDialogos& dialogos);

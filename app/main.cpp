@@ -27,17 +27,12 @@ int main(int argc, char** argv) {
     aplicacao.setQuitOnLastWindowClosed(false);
 
     // Held while the program runs. A second copy beside it (autostart and a
-    // manual start) would share the journal, the logs and the serial port:
-    // it says so and ends before touching any of them.
+    // manual start) would share the journal, the logs and the serial port.
     TTravaExecucao trava(QCoreApplication::applicationDirPath());
-    try {
-        if (!trava.Adquire()) {
-            TDialogosQt().Informacao(QStringLiteral("O comunicador já está em execução."));
+    {
+        TDialogosQt dialogos;
+        if (OutraCopiaEmExecucao(trava, dialogos))
             return 0;
-        }
-    } catch (const std::exception&) {
-        // A folder that cannot hold the file: the program runs all the same,
-        // and takes no fueling while its journal cannot be written there.
     }
 
     // Installed before start-up, handled once it has finished.

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "BancoTeste.h"
+#include "DialogosRoteiro.h"
 #include "EstacaoTeste.h"
 #include "app/TravaExecucao.h"
 #include "capture/DiarioAbastecimentos.h"
@@ -52,6 +53,30 @@ TEST(TravaExecucao, UmDonoPorVezEALiberadaAoFimDoProcesso) {
     ::kill(filho, SIGKILL);
     ::waitpid(filho, nullptr, 0);
     EXPECT_TRUE(terceira.Adquire());
+}
+
+// Start-up's check: a box and the end only when another copy holds the lock;
+// a folder that cannot hold the lock file does not keep the program from
+// running.
+TEST(TravaExecucao, SoOutraCopiaEmExecucaoMostraACaixaEEncerra) {
+    QTemporaryDir pasta;
+    TTravaExecucao primeira(pasta.path());
+    TDialogosRoteiro dialogos;
+    ASSERT_FALSE(OutraCopiaEmExecucao(primeira, dialogos));
+    EXPECT_TRUE(primeira.Adquirida());
+    EXPECT_TRUE(dialogos.Caixas.empty());
+
+    TTravaExecucao segunda(pasta.path());
+    ASSERT_TRUE(OutraCopiaEmExecucao(segunda, dialogos));
+    ASSERT_EQ(dialogos.Caixas.size(), 1u);
+    EXPECT_EQ(dialogos.Caixas[0].Tipo, TTipoMensagem::Informacao);
+    EXPECT_EQ(dialogos.Caixas[0].Botoes, TBotoes::Ok);
+    EXPECT_EQ(dialogos.Caixas[0].Texto, QStringLiteral("O comunicador já está em execução."));
+
+    TTravaExecucao semPasta(pasta.filePath(QStringLiteral("nao-existe")));
+    EXPECT_FALSE(OutraCopiaEmExecucao(semPasta, dialogos));
+    EXPECT_FALSE(semPasta.Adquirida());
+    EXPECT_EQ(dialogos.Caixas.size(), 1u);
 }
 
 // The tool copied into a program folder of its own, run from a working folder
