@@ -1,5 +1,6 @@
 #include "data/Utilitarios.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -149,19 +150,23 @@ bool ContemTexto(const QString& procurado, const QString& texto) {
 QString SubstituiTexto(const QString& texto, const QString& antigo, const QString& novo) {
     if (antigo.isEmpty())
         return texto;
-    if (novo != antigo && novo.contains(antigo))
+    if (novo == antigo || novo.contains(antigo))
         return texto;
-    // Some rewrites that keep to the rules above still grow forever; past
-    // this many passes the text is returned as it stands.
+    // Some rewrites that keep to the rules above still grow forever ("ab" by
+    // "bbaa"): past this many passes, or once the text has grown this long,
+    // it is returned as it stands.
     constexpr int kMaxPassos = 10000;
+    const qsizetype maxTamanho = std::max<qsizetype>(texto.size(), 65536);
     QString r = texto;
-    for (int passo = 0; passo < kMaxPassos; ++passo) {
-        const qsizetype i = r.lastIndexOf(antigo);
-        if (i < 0)
+    qsizetype i = r.lastIndexOf(antigo);
+    for (int passo = 0; passo < kMaxPassos && i >= 0; ++passo) {
+        r.replace(i, antigo.size(), novo);
+        if (r.size() > maxTamanho)
             return r;
-        r = r.left(i) + novo + r.mid(i + antigo.size());
-        if (antigo == novo || !ContemTexto(antigo, r))
-            return r;
+        // Nothing starts right of the replacement: the occurrence just
+        // replaced was the right-most.
+        const qsizetype fim = i + novo.size() - 1;
+        i = fim < 0 ? -1 : r.lastIndexOf(antigo, fim);
     }
     return r;
 }

@@ -14,7 +14,8 @@ QString Preenche(const QString& texto, const QString& preenchimento, int largura
 bool ContemTexto(const QString& procurado, const QString& texto);
 // Replaces right to left, one occurrence a pass, until `antigo` no longer
 // occurs. An empty `antigo`, or a `novo` that contains `antigo` (and differs
-// from it), would never end: the text comes back unchanged.
+// from it), would never end: the text comes back unchanged. A rewrite that
+// still grows without end stops after 10,000 passes or at 65,536 characters.
 QString SubstituiTexto(const QString& texto, const QString& antigo, const QString& novo);
 double Arredonda(double valor, int decimais);
 // The number written with a picture mask of "0", "#" and ".", right-aligned

@@ -92,10 +92,20 @@ TEST_F(Utilitarios, SubstituiTextoDaDireitaParaEsquerda) {
     }
 }
 
-TEST_F(Utilitarios, SubstituiTextoTerminaEmReescritaQueCresce) {
-    // "ab" -> "bbaa" keeps to the caller's rules yet regrows "ab" each pass.
-    const QString r = SubstituiTexto(S("aab"), S("ab"), S("bbaa"));
-    EXPECT_FALSE(r.isEmpty());
+TEST_F(Utilitarios, SubstituiTextoDeMuitasPassagensOuQueCresceSemFim) {
+    // Rewrites that end after many passes come out whole.
+    EXPECT_EQ(SubstituiTexto(S("aaaab"), S("ab"), S("bba")), QString(16, u'b') + S("aaaa"));
+    EXPECT_EQ(SubstituiTexto(QString(50, u'a') + QString(50, u'b'), S("ab"), S("ba")),
+              QString(50, u'b') + QString(50, u'a'));
+    // Rewrites that keep to the caller's rules yet regrow the old text each
+    // pass end: by the number of passes, or by the length, before the passes
+    // copy ever longer texts (a fuzzer's input once took 1 GB and 5 s here).
+    const QString porPassos = SubstituiTexto(S("aab"), S("ab"), S("bbaa"));
+    EXPECT_EQ(porPassos.size(), 3 + 10000 * 2);
+    const QString novo = QString(16, QChar(0xFF)) + S("////");
+    const QString porTamanho = SubstituiTexto(S("//") + QChar(0xFF), S("/") + QChar(0xFF), novo);
+    EXPECT_GT(porTamanho.size(), 65536);
+    EXPECT_LE(porTamanho.size(), 65536 + novo.size());
 }
 
 TEST_F(Utilitarios, ArredondaMeiosParaLongeDoZero) {
