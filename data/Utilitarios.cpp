@@ -148,9 +148,8 @@ bool ContemTexto(const QString& procurado, const QString& texto) {
 }
 
 QString SubstituiTexto(const QString& texto, const QString& antigo, const QString& novo) {
-    if (antigo.isEmpty())
-        return texto;
-    if (novo == antigo || novo.contains(antigo))
+    // Equal texts included: `novo` then contains `antigo` too.
+    if (antigo.isEmpty() || novo.contains(antigo))
         return texto;
     // Some rewrites that keep to the rules above still grow forever ("ab" by
     // "bbaa"): past this many passes, or once the text has grown this long,
