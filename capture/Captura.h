@@ -28,3 +28,11 @@ class TCaptura {
     // Fuelings kept for a person because they could not be stored.
     virtual bool TemRetidos() const { return false; }
 };
+
+// The record handed to the capture by its form.
+inline void Entrega(TCaptura& captura, const TAbastecimento& registro) {
+    captura.ProcessaAbastecimento(registro);
+}
+inline void Entrega(TCaptura& captura, const TAbastecimentoFid& registro) {
+    captura.ProcessaAbastecimentoFID(registro);
+}

@@ -1,29 +1,12 @@
 #include "capture/CapturaComDiario.h"
 
 #include <QFileInfo>
-#include <cstring>
 #include <vector>
 
 #include "data/Conexao.h"
 #include "data/Dialogos.h"
 #include "data/Erro.h"
 #include "data/RegistroLog.h"
-
-namespace {
-
-template <typename TRegistro>
-TRegistro Registro(const QByteArray& bytes) {
-    TRegistro r;
-    std::memcpy(r.Bytes, bytes.constData(), sizeof r.Bytes);
-    return r;
-}
-
-template <typename TRegistro>
-QByteArray Bytes(const TRegistro& r) {
-    return QByteArray(reinterpret_cast<const char*>(r.Bytes), sizeof r.Bytes);
-}
-
-}  // namespace
 
 TCapturaComDiario::TCapturaComDiario(TCapturaAbastecimento::TAmbiente ambiente,
                                      const QString& diretorio, const TRelogio& relogio)
@@ -35,11 +18,11 @@ TCapturaComDiario::TCapturaComDiario(TCapturaAbastecimento::TAmbiente ambiente,
       m_diario(diretorio, m_log, relogio) {}
 
 void TCapturaComDiario::ProcessaAbastecimento(const TAbastecimento& registro) {
-    Novo(Bytes(registro), false);
+    Novo(BytesDe(registro), TFormaRegistro::Padrao);
 }
 
 void TCapturaComDiario::ProcessaAbastecimentoFID(const TAbastecimentoFid& registro) {
-    Novo(Bytes(registro), true);
+    Novo(BytesDe(registro), TFormaRegistro::Fid);
 }
 
 void TCapturaComDiario::CarregaPendentes() {
@@ -81,12 +64,12 @@ bool TCapturaComDiario::RetomaPendentes() {
     return true;
 }
 
-void TCapturaComDiario::Novo(const QByteArray& bytes, bool fid) {
+void TCapturaComDiario::Novo(const QByteArray& bytes, TFormaRegistro forma) {
     if (bytes.isEmpty() || bytes.at(0) == 0)
         return;  // no fueling this cycle
     std::int64_t numero = 0;
     try {
-        numero = m_diario.Registra(bytes, fid);
+        numero = m_diario.Registra(bytes, forma);
     } catch (const std::exception& e) {
         // The fueling is no longer in the concentrator and not on disk here:
         // say so with its bytes, and still try to store it.
@@ -103,7 +86,7 @@ void TCapturaComDiario::Novo(const QByteArray& bytes, bool fid) {
             m_restaura();
         m_dialogos.Erro(TextoErroLeitura(motivo));
         m_captura.DefineSilencioso(false);
-        Processa(bytes, fid);
+        ComRegistro(bytes, forma, [this](const auto& r) { Entrega(m_captura, r); });
         return;
     }
     Tenta(numero, true);
@@ -115,9 +98,9 @@ bool TCapturaComDiario::Tenta(std::int64_t numero, bool primeira) {
         return true;
     // Copies: the entry goes away as it is cleared.
     const QByteArray bytes = e->Bytes;
-    const bool fid = e->Fid;
+    const TFormaRegistro forma = e->Forma;
     try {
-        return TentaRegistro(numero, bytes, fid, primeira);
+        return TentaRegistro(numero, bytes, forma, primeira);
     } catch (const std::exception& erro) {
         // A journal file that cannot be written: whatever is still pending
         // is tried again.
@@ -129,9 +112,9 @@ bool TCapturaComDiario::Tenta(std::int64_t numero, bool primeira) {
     return m_diario.Procura(numero) == nullptr;
 }
 
-bool TCapturaComDiario::TentaRegistro(std::int64_t numero, const QByteArray& bytes, bool fid,
-                                      bool primeira) {
-    const qsizetype tamanho = qsizetype(fid ? TAbastecimentoFid::Tamanho : TAbastecimento::Tamanho);
+bool TCapturaComDiario::TentaRegistro(std::int64_t numero, const QByteArray& bytes,
+                                      TFormaRegistro forma, bool primeira) {
+    const auto tamanho = qsizetype(TamanhoRegistro(forma));
     if (bytes.size() != tamanho) {
         Retem(numero,
               QStringLiteral("Registro de %1 bytes, esperados %2").arg(bytes.size()).arg(tamanho));
@@ -141,7 +124,8 @@ bool TCapturaComDiario::TentaRegistro(std::int64_t numero, const QByteArray& byt
         // Committed by an earlier attempt whose clearing never reached the
         // file (a crash in between): it must not be stored twice.
         try {
-            if (JaGravado(bytes, fid)) {
+            if (ComRegistro(bytes, forma,
+                            [this](const auto& r) { return m_captura.JaGravado(r); })) {
                 Conclui(numero);
                 return true;
             }
@@ -154,7 +138,7 @@ bool TCapturaComDiario::TentaRegistro(std::int64_t numero, const QByteArray& byt
 
     TControle& controle = m_controle[numero];
     m_captura.DefineSilencioso(controle.Reportado);
-    Processa(bytes, fid);
+    ComRegistro(bytes, forma, [this](const auto& r) { Entrega(m_captura, r); });
     switch (m_captura.Desfecho()) {
         case TDesfechoCaptura::SemAbastecimento:
         case TDesfechoCaptura::Gravado:
@@ -187,7 +171,7 @@ bool TCapturaComDiario::TentaRegistro(std::int64_t numero, const QByteArray& byt
     }
     controle.Reportado = true;
     ++controle.Tentativas;
-    QString motivo = Defeito(bytes, fid);
+    QString motivo = ComRegistro(bytes, forma, [](const auto& r) { return DefeitoPermanente(r); });
     if (motivo.isEmpty()) {
         if (controle.Tentativas < TentativasMaximas)
             return false;
@@ -197,23 +181,6 @@ bool TCapturaComDiario::TentaRegistro(std::int64_t numero, const QByteArray& byt
     m_log.GravaLogErro(QStringLiteral("Abastecimento guardado em ") +
                        TDiarioAbastecimentos::NomeArquivoRetidos() + QStringLiteral(": ") + motivo);
     return true;
-}
-
-void TCapturaComDiario::Processa(const QByteArray& bytes, bool fid) {
-    if (fid)
-        m_captura.ProcessaAbastecimentoFID(Registro<TAbastecimentoFid>(bytes));
-    else
-        m_captura.ProcessaAbastecimento(Registro<TAbastecimento>(bytes));
-}
-
-bool TCapturaComDiario::JaGravado(const QByteArray& bytes, bool fid) {
-    return fid ? m_captura.JaGravado(Registro<TAbastecimentoFid>(bytes))
-               : m_captura.JaGravado(Registro<TAbastecimento>(bytes));
-}
-
-QString TCapturaComDiario::Defeito(const QByteArray& bytes, bool fid) const {
-    return fid ? DefeitoPermanente(Registro<TAbastecimentoFid>(bytes))
-               : DefeitoPermanente(Registro<TAbastecimento>(bytes));
 }
 
 void TCapturaComDiario::Conclui(std::int64_t numero) {

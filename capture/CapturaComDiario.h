@@ -10,6 +10,7 @@
 #include "capture/Captura.h"
 #include "capture/DiarioAbastecimentos.h"
 #include "capture/ProcessaAbastecimento.h"
+#include "capture/registros/BytesRegistro.h"
 
 class TRelogio;
 
@@ -51,13 +52,11 @@ class TCapturaComDiario final : public TCaptura {
         bool Reportado = false;  // the error box came already
     };
 
-    void Novo(const QByteArray& bytes, bool fid);
+    void Novo(const QByteArray& bytes, TFormaRegistro forma);
     // One attempt at an entry; true when it left the journal.
     bool Tenta(std::int64_t numero, bool primeira);
-    bool TentaRegistro(std::int64_t numero, const QByteArray& bytes, bool fid, bool primeira);
-    void Processa(const QByteArray& bytes, bool fid);
-    bool JaGravado(const QByteArray& bytes, bool fid);
-    QString Defeito(const QByteArray& bytes, bool fid) const;
+    bool TentaRegistro(std::int64_t numero, const QByteArray& bytes, TFormaRegistro forma,
+                       bool primeira);
     void Conclui(std::int64_t numero);
     void Retem(std::int64_t numero, const QString& motivo);
 

@@ -39,9 +39,10 @@ bool LeEntrada(const QList<QByteArray>& campos, TDiarioAbastecimentos::Entrada& 
         QDateTime::fromString(QString::fromLatin1(campos[2] + ' ' + campos[3]), kFormatoMomento);
     if (!e.Lido.isValid())
         return false;
-    if (campos[4] != "S" && campos[4] != "F")
+    const auto forma = FormaDaLetra(campos[4]);
+    if (!forma)
         return false;
-    e.Fid = campos[4] == "F";
+    e.Forma = *forma;
     const QByteArray& hex = campos[5];
     if (hex.isEmpty() || hex.size() % 2 != 0)
         return false;
@@ -111,7 +112,7 @@ void TDiarioAbastecimentos::Carrega() {
 
 QByteArray TDiarioAbastecimentos::Linha(const Entrada& e) {
     return "P " + QByteArray::number(e.Numero) + ' ' + e.Lido.toString(kFormatoMomento).toLatin1() +
-           ' ' + (e.Fid ? "F" : "S") + ' ' + e.Bytes.toHex().toUpper() + "\r\n";
+           ' ' + LetraForma(e.Forma) + ' ' + e.Bytes.toHex().toUpper() + "\r\n";
 }
 
 void TDiarioAbastecimentos::Reescreve() {
@@ -201,11 +202,11 @@ void TDiarioAbastecimentos::LiberaReserva() {
     ::unlink(QFile::encodeName(Caminho(NomeArquivoReserva())).constData());
 }
 
-std::int64_t TDiarioAbastecimentos::Registra(const QByteArray& bytes, bool fid) {
+std::int64_t TDiarioAbastecimentos::Registra(const QByteArray& bytes, TFormaRegistro forma) {
     Entrada e;
     e.Numero = m_proximo;
     e.Lido = m_relogio.Agora();
-    e.Fid = fid;
+    e.Forma = forma;
     e.Bytes = bytes;
     try {
         Acrescenta(NomeArquivo(), Linha(e), true);
@@ -246,7 +247,7 @@ void TDiarioAbastecimentos::Retem(std::int64_t numero, const QString& motivo) {
     QString texto = motivo;
     texto.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     const QByteArray linha = e->Lido.toString(kFormatoMomento).toLatin1() + ' ' +
-                             (e->Fid ? "F" : "S") + ' ' + e->Bytes.toHex().toUpper() + ' ' +
+                             LetraForma(e->Forma) + ' ' + e->Bytes.toHex().toUpper() + ' ' +
                              Para1252(texto) + "\r\n";
     Acrescenta(NomeArquivoRetidos(), linha, true);
     Conclui(numero);

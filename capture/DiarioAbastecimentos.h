@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "capture/registros/BytesRegistro.h"
+
 class TRegistroLog;
 class TRelogio;
 
@@ -30,7 +32,7 @@ class TDiarioAbastecimentos {
     struct Entrada {
         std::int64_t Numero = 0;
         QDateTime Lido;
-        bool Fid = false;
+        TFormaRegistro Forma = TFormaRegistro::Padrao;
         QByteArray Bytes;
     };
 
@@ -57,7 +59,7 @@ class TDiarioAbastecimentos {
     // Writes the record and flushes it to disk; returns its entry number.
     // Raises when the file cannot be written: the fueling must then not be
     // taken as safe.
-    std::int64_t Registra(const QByteArray& bytes, bool fid);
+    std::int64_t Registra(const QByteArray& bytes, TFormaRegistro forma);
     void Conclui(std::int64_t numero);
     // Keeps the record with its reason in AbastecimentosRetidos, then clears it.
     void Retem(std::int64_t numero, const QString& motivo);

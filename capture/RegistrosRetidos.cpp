@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <cstring>
 
 #include "capture/ProcessaAbastecimento.h"
 #include "capture/registros/Abastecimento.h"
@@ -17,13 +16,6 @@ namespace {
 
 QString Texto(const std::string& bytes) {
     return De1252(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-template <typename TRegistro>
-TRegistro Registro(const QByteArray& bytes) {
-    TRegistro r;
-    std::memcpy(r.Bytes, bytes.constData(), sizeof r.Bytes);
-    return r;
 }
 
 template <typename TRegistro>
@@ -71,14 +63,14 @@ std::vector<TRegistroRetido> LeRegistrosRetidos(const QString& caminho) {
             continue;
         }
         r.LidoEm = QString::fromLatin1(partes[0] + ' ' + partes[1]);
-        r.Fid = partes[2] == "F";
+        const auto forma = FormaDaLetra(partes[2]);
+        r.Forma = forma.value_or(TFormaRegistro::Padrao);
         r.Bytes = QByteArray::fromHex(partes[3]);
         const qsizetype inicioMotivo =
             partes[0].size() + partes[1].size() + partes[2].size() + partes[3].size() + 4;
         r.Motivo = De1252(linha.mid(inicioMotivo));
-        const qsizetype tamanho =
-            qsizetype(r.Fid ? TAbastecimentoFid::Tamanho : TAbastecimento::Tamanho);
-        if (partes[2] != "S" && partes[2] != "F")
+        const auto tamanho = qsizetype(TamanhoRegistro(r.Forma));
+        if (!forma)
             r.Defeito = QStringLiteral("tipo de registro desconhecido");
         else if (r.Bytes.size() != tamanho)
             r.Defeito = QStringLiteral("registro de %1 bytes, esperados %2")
@@ -93,10 +85,9 @@ QString DescreveRegistroRetido(const TRegistroRetido& registro) {
     QString texto;
     if (!registro.Defeito.isEmpty())
         texto = QStringLiteral("linha ilegível (") + registro.Defeito + QStringLiteral(")");
-    else if (registro.Fid)
-        texto = Descreve(Registro<TAbastecimentoFid>(registro.Bytes));
     else
-        texto = Descreve(Registro<TAbastecimento>(registro.Bytes));
+        texto =
+            ComRegistro(registro.Bytes, registro.Forma, [](const auto& r) { return Descreve(r); });
     return texto + QStringLiteral("  motivo: ") + registro.Motivo;
 }
 
@@ -106,7 +97,7 @@ QByteArray LinhaRegistroRetido(const TRegistroRetido& registro) {
     QString motivo = registro.Motivo;
     motivo.replace(QLatin1Char('\r'), QLatin1Char(' '))
         .replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return registro.LidoEm.toLatin1() + ' ' + (registro.Fid ? "F" : "S") + ' ' +
+    return registro.LidoEm.toLatin1() + ' ' + LetraForma(registro.Forma) + ' ' +
            registro.Bytes.toHex().toUpper() + ' ' + Para1252(motivo);
 }
 
@@ -162,10 +153,11 @@ TResultadoRetidos GravaRegistrosRetidos(const QString& caminho, TCapturaAbasteci
             ficam.push_back(std::move(r));
             continue;
         }
-        usaFid = r.Fid;
+        usaFid = r.Forma == TFormaRegistro::Fid;
         try {
-            const bool jaGravado = r.Fid ? captura.JaGravado(Registro<TAbastecimentoFid>(r.Bytes))
-                                         : captura.JaGravado(Registro<TAbastecimento>(r.Bytes));
+            const bool jaGravado = ComRegistro(r.Bytes, r.Forma, [&captura](const auto& registro) {
+                return captura.JaGravado(registro);
+            });
             if (jaGravado) {
                 ++resultado.JaGravados;
                 mudou = true;
@@ -183,10 +175,8 @@ TResultadoRetidos GravaRegistrosRetidos(const QString& caminho, TCapturaAbasteci
             // Any other refusal: storing it says what is wrong.
         }
 
-        if (r.Fid)
-            captura.ProcessaAbastecimentoFID(Registro<TAbastecimentoFid>(r.Bytes));
-        else
-            captura.ProcessaAbastecimento(Registro<TAbastecimento>(r.Bytes));
+        ComRegistro(r.Bytes, r.Forma,
+                    [&captura](const auto& registro) { Entrega(captura, registro); });
         switch (captura.Desfecho()) {
             case TDesfechoCaptura::Gravado:
                 ++resultado.Gravados;

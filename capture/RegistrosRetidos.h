@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "capture/registros/BytesRegistro.h"
+
 class TCapturaAbastecimento;
 class TConexao;
 
@@ -12,7 +14,7 @@ class TConexao;
 struct TRegistroRetido {
     QByteArray Linha;  // as in the file, without its line end
     QString LidoEm;    // "dd/mm/yyyy hh:mm:ss"
-    bool Fid = false;
+    TFormaRegistro Forma = TFormaRegistro::Padrao;
     QByteArray Bytes;
     QString Motivo;
     // Why the line itself cannot be read back; empty when it can.

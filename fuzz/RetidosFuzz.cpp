@@ -14,7 +14,7 @@ namespace {
 bool MesmoRegistro(const TRegistroRetido& a, const TRegistroRetido& b) {
     if (!a.Defeito.isEmpty())
         return a.Linha == b.Linha && !b.Defeito.isEmpty();
-    return b.Defeito.isEmpty() && a.LidoEm == b.LidoEm && a.Fid == b.Fid && a.Bytes == b.Bytes;
+    return b.Defeito.isEmpty() && a.LidoEm == b.LidoEm && a.Forma == b.Forma && a.Bytes == b.Bytes;
 }
 
 }  // namespace

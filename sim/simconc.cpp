@@ -10,8 +10,9 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <type_traits>
 
-#include "capture/registros/Abastecimento.h"
+#include "capture/registros/BytesRegistro.h"
 #include "sim/EstadoSimulador.h"
 
 namespace {
@@ -229,19 +230,13 @@ void Entregues(const TSessao& s) {
             litros = r.TotalLitros();
             valor = registro::Le<std::int64_t>(r.Bytes + r.OfsTotalDinheiro);
             preco = registro::Le<std::int64_t>(r.Bytes + r.OfsPU);
+            if constexpr (std::is_same_v<std::decay_t<decltype(r)>, TAbastecimentoFid>)
+                tag = r.CodFid();
         };
-        if (bytes.size() == qsizetype(TAbastecimento::Tamanho)) {
-            TAbastecimento r;
-            std::memcpy(r.Bytes, bytes.constData(), sizeof r.Bytes);
-            decodifica(r);
-        } else if (bytes.size() == qsizetype(TAbastecimentoFid::Tamanho)) {
-            TAbastecimentoFid r;
-            std::memcpy(r.Bytes, bytes.constData(), sizeof r.Bytes);
-            decodifica(r);
-            tag = r.CodFid();
-        } else {
+        const auto forma = FormaPeloTamanho(bytes);
+        if (!forma)
             continue;
-        }
+        ComRegistro(bytes, *forma, decodifica);
         const auto hex = sim::LeHex(QByteArray::fromStdString(cod));
         const QByteArray bico = hex ? Bico3(*hex) : "?" + QByteArray::fromStdString(cod);
         Escreve(bico + ';' + QByteArray::number(registro) + ';' + sim::TextoNumero(litros) + ';' +

@@ -121,9 +121,7 @@ TEST_F(Ferramenta, RecusaComOProgramaAbertoListaEGrava) {
     c.Registro = 300;
     const TAbastecimento r = RegistroPadrao(c);
     const QByteArray linha =
-        "25/12/2024 14:35:07 S " +
-        QByteArray(reinterpret_cast<const char*>(r.Bytes), sizeof r.Bytes).toHex().toUpper() +
-        " Banco fora\r\n";
+        "25/12/2024 14:35:07 S " + BytesDe(r).toHex().toUpper() + " Banco fora\r\n";
     {
         QFile f(Retidos());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

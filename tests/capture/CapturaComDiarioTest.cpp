@@ -21,10 +21,6 @@ namespace {
 
 const QString kTodasAsLinhas = QStringLiteral("Select Count(*) N From MvAbast");
 
-QByteArray Bytes(const TAbastecimento& r) {
-    return QByteArray(reinterpret_cast<const char*>(r.Bytes), sizeof r.Bytes);
-}
-
 // The station of the capture tests with a journal in a folder of its own; a
 // new capture over the same folder is the program started again.
 class CapturaComDiario : public ::testing::Test {
@@ -65,7 +61,7 @@ class CapturaComDiario : public ::testing::Test {
 };
 
 TEST_F(CapturaComDiario, OQueUmaExecucaoDeixouEGravadoEUmaUltimaLinhaDanificadaSoDaUmaLinhaDeErro) {
-    const QByteArray registro = Bytes(RegistroPadrao(TCampos()));
+    const QByteArray registro = BytesDe(RegistroPadrao(TCampos()));
     {
         QFile f(QDir(Programa()).filePath(TDiarioAbastecimentos::NomeArquivo()));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -92,8 +88,7 @@ TEST_F(CapturaComDiario, EntradaComEtiquetaVoltaNaFormaComEtiqueta) {
     TCampos campos;
     campos.Fid = "TAG0000000000042";
     const TAbastecimentoFid registro = RegistroFid(campos);
-    Captura->Diario().Registra(
-        QByteArray(reinterpret_cast<const char*>(registro.Bytes), sizeof registro.Bytes), true);
+    Captura->Diario().Registra(BytesDe(registro), TFormaRegistro::Fid);
     Reinicia();
     EXPECT_TRUE(Captura->RetomaPendentes());
     EXPECT_EQ(e.Conta(QStringLiteral("Select Count(*) N From MvAbast Where Id = 42 And "
@@ -132,7 +127,7 @@ TEST_F(CapturaComDiario, RegistroQueNuncaSeGravaVaiAosRetidosNaPrimeiraFalhaEONa
         // The error box once, then straight to the kept records.
         EXPECT_EQ(e.Dialogos.Caixas.size(), 1u);
         const QString motivo = QString::fromUtf8(c.Motivo);
-        EXPECT_EQ(Retidos(), "25/12/2024 14:35:07 S " + Bytes(registro).toHex().toUpper() + ' ' +
+        EXPECT_EQ(Retidos(), "25/12/2024 14:35:07 S " + BytesDe(registro).toHex().toUpper() + ' ' +
                                  Para1252(motivo) + "\r\n");
         EXPECT_EQ(e.Log.Erros,
                   QStringList{QStringLiteral("Abastecimento guardado em AbastecimentosRetidos: ") +
@@ -184,7 +179,7 @@ TEST_F(CapturaComDiario, EntradaCujaLinhaJaExisteSaiSemGravarDeNovo) {
                            "And CodBico = '01' And Hora = '14:35:00')"));
         const auto linhasDeLog = e.Log.Linhas.size();
         // Left by a run killed after its commit, before the entry was cleared.
-        Captura->Diario().Registra(Bytes(RegistroPadrao(c.Campos)), false);
+        Captura->Diario().Registra(BytesDe(RegistroPadrao(c.Campos)), TFormaRegistro::Padrao);
         Reinicia();
         EXPECT_TRUE(Captura->RetomaPendentes());
         EXPECT_EQ(Linhas(), c.LinhasDepois);
@@ -220,9 +215,9 @@ TEST_F(CapturaComDiario, RetidosGuardamOBicoDesconhecidoEOInsertRecusadoComOMoti
     EXPECT_EQ(e.Dialogos.Caixas.size(), 1u);
     EXPECT_EQ(e.Conta(QStringLiteral("Select SequenciaAbast N From ParaPosto")), 8);
 
-    const QByteArray esperado = "25/12/2024 14:35:07 S " + Bytes(registros[0]).toHex().toUpper() +
+    const QByteArray esperado = "25/12/2024 14:35:07 S " + BytesDe(registros[0]).toHex().toUpper() +
                                 ' ' + Para1252(e.Log.Erros[0]) + "\r\n" + "25/12/2024 14:35:07 S " +
-                                Bytes(registros[1]).toHex().toUpper() + ' ' +
+                                BytesDe(registros[1]).toHex().toUpper() + ' ' +
                                 Para1252(QString(recusa).replace(u'\n', u' ')) + "\r\n";
     EXPECT_EQ(Retidos(), esperado);
     EXPECT_TRUE(Pendentes().isEmpty());
@@ -313,7 +308,7 @@ TEST_F(CapturaComDiario, DiarioQueNaoSeGravaEDitoEOAbastecimentoAindaEGravado) {
     EXPECT_TRUE(e.Log.Erros[0].startsWith(
         QStringLiteral("Abastecimento não registrado em AbastecimentosPendentes: ")));
     EXPECT_TRUE(e.Log.Erros[0].endsWith(QStringLiteral(" Registro: ") +
-                                        QString::fromLatin1(Bytes(registro).toHex().toUpper())));
+                                        QString::fromLatin1(BytesDe(registro).toHex().toUpper())));
     ASSERT_EQ(e.Dialogos.Caixas.size(), 1u);
     EXPECT_EQ(e.Dialogos.Caixas[0].Tipo, TTipoMensagem::Erro);
     EXPECT_EQ(e.Restauracoes, 1);

@@ -363,8 +363,7 @@ TEST_F(CicloComDiario, OQueAExecucaoAnteriorDeixouEGravadoNoPrimeiroCicloAntesDo
         TDiarioAbastecimentos diario(posto.Programa(), log, relogio);
         diario.Carrega();
         TAbastecimento deixado = Registro(7);
-        diario.Registra(
-            QByteArray(reinterpret_cast<const char*>(deixado.Bytes), sizeof deixado.Bytes), false);
+        diario.Registra(BytesDe(deixado), TFormaRegistro::Padrao);
     }
     TComunicador& c = Inicia(1);
     EXPECT_EQ(Linhas(), 0) << "start-up itself stores nothing";

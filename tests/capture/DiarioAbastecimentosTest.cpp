@@ -40,8 +40,8 @@ TEST_F(Diario, EntradaSobreviveAUmReinicio) {
     {
         auto diario = Novo();
         diario.Carrega();
-        diario.Registra(registro, false);
-        diario.Registra("\x02", true);
+        diario.Registra(registro, TFormaRegistro::Padrao);
+        diario.Registra("\x02", TFormaRegistro::Fid);
     }
     EXPECT_EQ(Conteudo(TDiarioAbastecimentos::NomeArquivo()),
               QByteArray("P 1 25/12/2024 14:35:07 S 0100FF10\r\nP 2 25/12/2024 14:35:07 F 02\r\n"));
@@ -50,19 +50,19 @@ TEST_F(Diario, EntradaSobreviveAUmReinicio) {
     depois.Carrega();
     ASSERT_EQ(depois.Pendentes().size(), 2u);
     EXPECT_EQ(depois.Pendentes()[0].Bytes, registro);
-    EXPECT_FALSE(depois.Pendentes()[0].Fid);
-    EXPECT_TRUE(depois.Pendentes()[1].Fid);
+    EXPECT_EQ(depois.Pendentes()[0].Forma, TFormaRegistro::Padrao);
+    EXPECT_EQ(depois.Pendentes()[1].Forma, TFormaRegistro::Fid);
     EXPECT_EQ(depois.Pendentes()[0].Lido, relogio.Agora());
     // New entries never reuse a number still in the file.
-    EXPECT_EQ(depois.Registra("\x03", false), 3);
+    EXPECT_EQ(depois.Registra("\x03", TFormaRegistro::Padrao), 3);
     EXPECT_TRUE(log.Erros.isEmpty());
 }
 
 TEST_F(Diario, ConcluidaNaoVoltaEArquivoEsvaziaNoFim) {
     auto diario = Novo();
     diario.Carrega();
-    const auto a = diario.Registra("\x0A", false);
-    const auto b = diario.Registra("\x0B", false);
+    const auto a = diario.Registra("\x0A", TFormaRegistro::Padrao);
+    const auto b = diario.Registra("\x0B", TFormaRegistro::Padrao);
     diario.Conclui(a);
     {
         auto outro = Novo();
@@ -87,7 +87,7 @@ TEST_F(Diario, UltimaLinhaDanificadaEIgnoradaComLinhaNoLogDeErro) {
         QStringLiteral("Linha 2 danificada no arquivo AbastecimentosPendentes")))
         << log.Erros[0].toStdString();
     // The next entry starts on a line of its own.
-    diario.Registra("\x0C", false);
+    diario.Registra("\x0C", TFormaRegistro::Padrao);
     auto depois = Novo();
     depois.Carrega();
     EXPECT_EQ(depois.Pendentes().size(), 2u);
@@ -118,7 +118,7 @@ TEST_F(Diario, LinhasQueNaoSeLemSaoIgnoradas) {
 TEST_F(Diario, RetidoVaiParaOArquivoComOMotivo) {
     auto diario = Novo();
     diario.Carrega();
-    const auto n = diario.Registra(QByteArray("\x01\x02", 2), true);
+    const auto n = diario.Registra(QByteArray("\x01\x02", 2), TFormaRegistro::Fid);
     diario.Retem(n, QString::fromUtf8("Código do bico inválido\r'G1'"));
     EXPECT_FALSE(diario.TemPendentes());
     EXPECT_EQ(Conteudo(TDiarioAbastecimentos::NomeArquivoRetidos()),
@@ -133,7 +133,7 @@ TEST_F(Diario, ArquivoQueNaoSeGravaLevantaErro) {
     TDiarioAbastecimentos diario(QDir(pasta.path()).filePath(QStringLiteral("nao-existe")), log,
                                  relogio);
     diario.Carrega();
-    EXPECT_THROW(diario.Registra("\x01", false), EErro);
+    EXPECT_THROW(diario.Registra("\x01", TFormaRegistro::Padrao), EErro);
     EXPECT_FALSE(diario.TemPendentes());
 }
 
@@ -152,7 +152,7 @@ TEST_F(Diario, ReservaDaLugarAoRegistroQuandoODiscoEnche) {
 
     disco.Enche(0);
     const QByteArray registro(144, '\x01');
-    const std::int64_t n = diario.Registra(registro, false);
+    const std::int64_t n = diario.Registra(registro, TFormaRegistro::Padrao);
     EXPECT_FALSE(QFile::exists(Arquivo(TDiarioAbastecimentos::NomeArquivoReserva())));
     EXPECT_FALSE(diario.CabeRegistro()) << "no room to set the reserve aside again";
 

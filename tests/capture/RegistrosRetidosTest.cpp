@@ -15,11 +15,6 @@
 
 namespace {
 
-template <typename TRegistro>
-QByteArray Bytes(const TRegistro& r) {
-    return QByteArray(reinterpret_cast<const char*>(r.Bytes), sizeof r.Bytes);
-}
-
 QByteArray Linha(const char* tipo, const QByteArray& bytes, const QString& motivo) {
     return "25/12/2024 14:35:07 " + QByteArray(tipo) + ' ' + bytes.toHex().toUpper() + ' ' +
            Para1252(motivo) + "\r\n";
@@ -67,8 +62,8 @@ class RegistrosRetidos : public ::testing::Test {
 };
 
 TEST_F(RegistrosRetidos, ListaDecodificada) {
-    Escreve(Linha("S", Bytes(RegistroPadrao(novo)), QStringLiteral("motivo é este")) +
-            Linha("F", Bytes(RegistroFid(comTag)), QStringLiteral("outro")) + "lixo\r\n" +
+    Escreve(Linha("S", BytesDe(RegistroPadrao(novo)), QStringLiteral("motivo é este")) +
+            Linha("F", BytesDe(RegistroFid(comTag)), QStringLiteral("outro")) + "lixo\r\n" +
             "25/12/2024 14:35:07 S 0102 curto\r\n\r\n");
     const std::vector<TRegistroRetido> r = LeRegistrosRetidos(Arquivo());
     ASSERT_EQ(r.size(), 4u);
@@ -95,10 +90,10 @@ TEST_F(RegistrosRetidos, GravaDeNovoUmaVezSoEOQueFalhaFicaComONovoMotivo) {
     const QString sequencia = QStringLiteral("Select SequenciaAbast N From ParaPosto");
     const int sequenciaAntes = e.Conta(sequencia);
 
-    Escreve(Linha("S", Bytes(RegistroPadrao(novo)), QStringLiteral("banco fora do ar")) +
-            Linha("S", Bytes(RegistroPadrao(semBico)), QStringLiteral("motivo antigo")) +
-            Linha("S", Bytes(RegistroPadrao(jaNoBanco)), QStringLiteral("x")) + "lixo\r\n" +
-            Linha("F", Bytes(RegistroFid(comTag)), QStringLiteral("y")));
+    Escreve(Linha("S", BytesDe(RegistroPadrao(novo)), QStringLiteral("banco fora do ar")) +
+            Linha("S", BytesDe(RegistroPadrao(semBico)), QStringLiteral("motivo antigo")) +
+            Linha("S", BytesDe(RegistroPadrao(jaNoBanco)), QStringLiteral("x")) + "lixo\r\n" +
+            Linha("F", BytesDe(RegistroFid(comTag)), QStringLiteral("y")));
 
     TResultadoRetidos r = Grava();
     EXPECT_EQ(r.Gravados, 2);
@@ -120,7 +115,8 @@ TEST_F(RegistrosRetidos, GravaDeNovoUmaVezSoEOQueFalhaFicaComONovoMotivo) {
     const QString motivoNovo = QStringLiteral(
         "O sistema não encontrou nenhum bico relacionado com o concentrador 010 ID: 077 "
         "Dinheiro: 25,5 Litros: 4,25");
-    const QByteArray esperado = Linha("S", Bytes(RegistroPadrao(semBico)), motivoNovo) + "lixo\r\n";
+    const QByteArray esperado =
+        Linha("S", BytesDe(RegistroPadrao(semBico)), motivoNovo) + "lixo\r\n";
     EXPECT_EQ(Conteudo(), esperado);
 
     // Again: nothing left to store, nothing stored twice, the file as it was.

@@ -23,7 +23,7 @@
 #include "AmbienteSimulador.h"
 #include "BancoTeste.h"
 #include "capture/DiarioAbastecimentos.h"
-#include "capture/registros/Abastecimento.h"
+#include "capture/registros/BytesRegistro.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
 #include "tests/ImpressaoQt.h"
@@ -180,8 +180,7 @@ class TEstacaoPrograma {
             const QByteArray bytes = QByteArray::fromHex(campos[3].mid(6));
             if (bytes.size() != qsizetype(TAbastecimento::Tamanho))
                 continue;
-            TAbastecimento r;
-            std::memcpy(r.Bytes, bytes.constData(), sizeof r.Bytes);
+            const auto r = RegistroDe<TAbastecimento>(bytes);
             entregues.insert(
                 {QString::fromLatin1(campos[2].mid(5)), r.Registro(), Milesimos(r.Encerrante())});
         }
