@@ -4,6 +4,11 @@
 #include <QScopeGuard>
 #include <QThread>
 
+#include "base/Dialogos.h"
+#include "base/Erro.h"
+#include "base/IniFile.h"
+#include "base/Relogio.h"
+#include "base/Utilitarios.h"
 #include "capture/ApagaAbastecimentos.h"
 #include "capture/Captura.h"
 #include "capture/EstruturaBanco.h"
@@ -13,11 +18,6 @@
 #include "concentrator/PublicacaoStatus.h"
 #include "data/DataSet.h"
 #include "data/DataSetEditavel.h"
-#include "data/Dialogos.h"
-#include "data/Erro.h"
-#include "data/IniFile.h"
-#include "data/Relogio.h"
-#include "data/Utilitarios.h"
 
 namespace {
 const QString kSim = QStringLiteral("S");

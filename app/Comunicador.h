@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/LogArquivos.h"
+#include "base/RegistroLog.h"
 #include "capture/ProcessaAbastecimento.h"
 #include "data/Bde.h"
 #include "data/Conexao.h"
-#include "data/RegistroLog.h"
 
 class TCaptura;
 class TConcentrador;

@@ -5,11 +5,11 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
-#include "data/Erro.h"
-#include "data/FormatSettings.h"
-#include "data/Relogio.h"
-#include "data/Utilitarios.h"
-#include "data/Win1252.h"
+#include "base/Erro.h"
+#include "base/FormatSettings.h"
+#include "base/Relogio.h"
+#include "base/Utilitarios.h"
+#include "base/Win1252.h"
 
 namespace {
 QString ComSeparador(QString diretorio) {

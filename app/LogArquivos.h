@@ -6,8 +6,8 @@
 #include <functional>
 #include <optional>
 
-#include "data/RegistroLog.h"
-#include "data/Relogio.h"
+#include "base/RegistroLog.h"
+#include "base/Relogio.h"
 
 // The two log files beside the program: the day's activity file
 // "LogFluvio"+ddmmyyyy and "LogErroConcentrador". Windows-1252, CR LF, each

@@ -7,7 +7,7 @@
 
 #include "app/Comunicador.h"
 #include "app/FimAplicacao.h"
-#include "data/Relogio.h"
+#include "base/Relogio.h"
 #include "ui/DialogosQt.h"
 #include "ui/RelatorioErro.h"
 

@@ -10,6 +10,12 @@
 
 #include "app/LogArquivos.h"
 #include "app/TravaExecucao.h"
+#include "base/Dialogos.h"
+#include "base/Erro.h"
+#include "base/FormatSettings.h"
+#include "base/IniFile.h"
+#include "base/RegistroLog.h"
+#include "base/Relogio.h"
 #include "capture/DiarioAbastecimentos.h"
 #include "capture/GravaAbastecimento.h"
 #include "capture/ProcessaAbastecimento.h"
@@ -17,13 +23,7 @@
 #include "data/Conexao.h"
 #include "data/DataSet.h"
 #include "data/DataSetEditavel.h"
-#include "data/Dialogos.h"
 #include "data/EncerramentoBanco.h"
-#include "data/Erro.h"
-#include "data/FormatSettings.h"
-#include "data/IniFile.h"
-#include "data/RegistroLog.h"
-#include "data/Relogio.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "data/Dialogos.h"
-#include "data/Erro.h"
+#include "base/Dialogos.h"
+#include "base/Erro.h"
 
 TTravaExecucao::TTravaExecucao(const QString& diretorio)
     : m_caminho(QDir(diretorio).filePath(NomeArquivo())) {}

@@ -7,11 +7,11 @@
 #include "app/Menu.h"
 #include "app/SinaisTermino.h"
 #include "app/TravaExecucao.h"
+#include "base/FormatSettings.h"
 #include "capture/CapturaComDiario.h"
 #include "concentrator/StatusBicos.h"
 #include "data/DataSet.h"
 #include "data/EncerramentoBanco.h"
-#include "data/FormatSettings.h"
 #include "ui/Aplicacao.h"
 #include "ui/DialogosQt.h"
 

@@ -1,11 +1,11 @@
 #include "capture/ApagaAbastecimentos.h"
 
+#include "base/Dialogos.h"
+#include "base/Erro.h"
+#include "base/RegistroLog.h"
+#include "base/Relogio.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
-#include "data/Dialogos.h"
-#include "data/Erro.h"
-#include "data/RegistroLog.h"
-#include "data/Relogio.h"
 
 void ApagaAbastecimentosAntigos(TConexao& conexao, const TRelogio& relogio, TDialogos& dialogos,
                                 TRegistroLog& log) {

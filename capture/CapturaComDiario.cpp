@@ -3,10 +3,10 @@
 #include <QFileInfo>
 #include <vector>
 
+#include "base/Dialogos.h"
+#include "base/Erro.h"
+#include "base/RegistroLog.h"
 #include "data/Conexao.h"
-#include "data/Dialogos.h"
-#include "data/Erro.h"
-#include "data/RegistroLog.h"
 
 TCapturaComDiario::TCapturaComDiario(TCapturaAbastecimento::TAmbiente ambiente,
                                      const QString& diretorio, const TRelogio& relogio)

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "base/RegistroLog.h"
+#include "base/Utilitarios.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
-#include "data/RegistroLog.h"
-#include "data/Utilitarios.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "data/Erro.h"
-#include "data/RegistroLog.h"
-#include "data/Relogio.h"
-#include "data/Win1252.h"
+#include "base/Erro.h"
+#include "base/RegistroLog.h"
+#include "base/Relogio.h"
+#include "base/Win1252.h"
 
 namespace {
 

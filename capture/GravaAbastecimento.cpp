@@ -2,13 +2,14 @@
 
 #include <QDate>
 
+#include "base/Dialogos.h"
+#include "base/Erro.h"
+#include "base/RegistroLog.h"
+#include "base/Utilitarios.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
 #include "data/DataSetEditavel.h"
-#include "data/Dialogos.h"
-#include "data/Erro.h"
-#include "data/RegistroLog.h"
-#include "data/Utilitarios.h"
+#include "data/ErroBanco.h"
 
 QString SqlInsereAbastecimento() {
     return QStringLiteral(

@@ -5,15 +5,16 @@
 #include <QDate>
 #include <QScopeGuard>
 
+#include "base/Dialogos.h"
+#include "base/Erro.h"
+#include "base/RegistroLog.h"
+#include "base/Utilitarios.h"
+#include "base/Win1252.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
 #include "data/DataSetEditavel.h"
-#include "data/Dialogos.h"
-#include "data/Erro.h"
-#include "data/RegistroLog.h"
+#include "data/ErroBanco.h"
 #include "data/Transacao.h"
-#include "data/Utilitarios.h"
-#include "data/Win1252.h"
 
 QString SqlBombas() {
     return QStringLiteral(
@@ -246,7 +247,7 @@ void TCapturaAbastecimento::Processa(const TRegistro& registro) {
         else if (RegistroBloqueado(e))
             ErroLeitura(MensagemDe(e), TDesfechoCaptura::Bloqueado);
         else if (FaltaEstrutura(e))
-            ErroLeitura(MensagemDe(e) + QStringLiteral(": ") + banco->Causa(),
+            ErroLeitura(MensagemDe(e) + QStringLiteral(": ") + banco->TextoBanco(),
                         TDesfechoCaptura::SemEstrutura);
         else
             ErroLeitura(MensagemDe(e), TDesfechoCaptura::Falhou);

@@ -5,12 +5,13 @@
 
 #include <QFile>
 
+#include "base/Erro.h"
+#include "base/Utilitarios.h"
+#include "base/Win1252.h"
 #include "capture/ProcessaAbastecimento.h"
 #include "capture/registros/Abastecimento.h"
 #include "data/Conexao.h"
-#include "data/Erro.h"
-#include "data/Utilitarios.h"
-#include "data/Win1252.h"
+#include "data/ErroBanco.h"
 
 namespace {
 

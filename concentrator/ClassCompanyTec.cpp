@@ -9,9 +9,9 @@
 #include <array>
 #include <cstring>
 
-#include "data/Erro.h"
-#include "data/Utilitarios.h"
-#include "data/Win1252.h"
+#include "base/Erro.h"
+#include "base/Utilitarios.h"
+#include "base/Win1252.h"
 
 namespace {
 

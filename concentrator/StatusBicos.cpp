@@ -2,14 +2,14 @@
 
 #include <vector>
 
+#include "base/Erro.h"
+#include "base/RegistroLog.h"
+#include "base/Relogio.h"
+#include "base/Utilitarios.h"
 #include "concentrator/ClassConcentrador.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
-#include "data/Erro.h"
-#include "data/RegistroLog.h"
-#include "data/Relogio.h"
 #include "data/Transacao.h"
-#include "data/Utilitarios.h"
 
 TCanal LocalizaCanal(const QString& Codigo) {
     // 32 rows by 4 columns; column i starts at 4 + 64 * (i - 1).

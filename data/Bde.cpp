@@ -3,11 +3,11 @@
 #include <QCoreApplication>
 #include <QObject>
 
+#include "base/Erro.h"
+#include "base/IniFile.h"
+#include "base/Utilitarios.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
-#include "data/Erro.h"
-#include "data/IniFile.h"
-#include "data/Utilitarios.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <cstring>
 
-#include "data/Win1252.h"
+#include "base/Win1252.h"
 
 using namespace Firebird;
 using fb::TRef;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "data/Erro.h"
-#include "data/Win1252.h"
+#include "base/Erro.h"
+#include "base/Win1252.h"
 
 using namespace Firebird;
 using fb::TRef;

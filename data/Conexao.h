@@ -3,10 +3,12 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
-#include <exception>
 #include <memory>
 
+#include "data/ParametrosConexao.h"
 #include "data/Transacao.h"
+
+struct TAcessoConexao;
 
 // The one SQL connection of the program (CnVarmeno): name=value parameter
 // lines, one attachment to a Firebird database in SQL dialect 1, and at most
@@ -15,7 +17,7 @@
 // A "Database" without host opens the file through the embedded engine;
 // "host:/path" or "host/port:/path" reaches a server. Errors are EErroBanco
 // with Firebird's status text; a closed or lost connection raises, it never
-// crashes. After an error with ConexaoPerdida the connection is closed; a
+// crashes. After an error whose cause is ConexaoPerdida the connection is closed; a
 // dataset opened or executed on a closed connection connects once more first,
 // and raises when that fails. An explicit transaction cut by a lost link stays
 // open as lost: every statement and Commit raise the lost-link error until
@@ -68,11 +70,13 @@ class TConexao final {
     void DefineLimites(const TLimitesConexao& limites);
     const TLimitesConexao& Limites() const;
 
+    // The Firebird side, known to data/ only.
     struct Impl;
-    Impl* impl() const { return m_impl.get(); }
 
   private:
-    QStringList m_parametros;
+    friend struct TAcessoConexao;
+
+    TParametrosConexao m_parametros;
     std::unique_ptr<Impl> m_impl;
     quint64 m_ligacoes = 0;
 };
@@ -88,17 +92,3 @@ class TLimiteChamada final {
     TConexao& m_conexao;
     int m_anterior;
 };
-
-// Whether the link to the database went down under the failure: the error
-// says so, or the connection has dropped its attachment.
-bool ConexaoCaiu(const std::exception& erro, const TConexao& conexao);
-// Whether a row the failed work needed was held by another transaction.
-bool RegistroBloqueado(const std::exception& erro);
-// Whether the statement named a table or column the database no longer has.
-bool FaltaEstrutura(const std::exception& erro);
-
-// Explicit transaction helpers: no nesting; confirm or undo without an active
-// transaction does nothing.
-void IniciaTransacao(TConexao& conexao);
-void ConfirmaTransacao(TConexao& conexao);
-void DesfazTransacao(TConexao& conexao);

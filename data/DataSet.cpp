@@ -1,8 +1,8 @@
 #include "data/DataSet.h"
 
+#include "base/Erro.h"
 #include "data/Conexao.h"
 #include "data/DataSetInterno.h"
-#include "data/Erro.h"
 
 using namespace Firebird;
 using fb::TRef;
@@ -38,7 +38,8 @@ int TDataSet::Impl::Indice(const QString& nome) const {
 int TDataSet::Impl::IndiceExigido(const QString& nome) const {
     const int i = Indice(nome);
     if (i < 0) {
-        throw EErroBanco(QStringLiteral("Campo '%1' não encontrado").arg(nome), false, false, true);
+        throw EErroBanco(QStringLiteral("Campo '%1' não encontrado").arg(nome),
+                         TCausaErroBanco::FaltaEstrutura);
     }
     return i;
 }
@@ -81,7 +82,7 @@ TDataSet::TDataSet(QObject* dono) : QObject(dono), m_impl(std::make_unique<Impl>
 
 TDataSet::~TDataSet() {
     if (m_impl->conexao) {
-        m_impl->conexao->impl()->Desregistra(m_impl.get());
+        TAcessoConexao::De(*m_impl->conexao).Desregistra(m_impl.get());
     }
 }
 
@@ -111,11 +112,11 @@ void TDataSet::SetConnection(TConexao* conexao) {
     }
     d.comando.Libera();
     if (d.conexao) {
-        d.conexao->impl()->Desregistra(&d);
+        TAcessoConexao::De(*d.conexao).Desregistra(&d);
     }
     d.conexao = conexao;
     if (d.conexao) {
-        d.conexao->impl()->Registra(&d);
+        TAcessoConexao::De(*d.conexao).Registra(&d);
     }
 }
 

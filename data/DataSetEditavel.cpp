@@ -7,9 +7,9 @@
 #include <cmath>
 #include <optional>
 
+#include "base/Erro.h"
 #include "data/Conexao.h"
 #include "data/DataSetInterno.h"
-#include "data/Erro.h"
 
 using namespace Firebird;
 using fb::TRef;

@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "data/Conexao.h"
+#include "data/ErroBanco.h"
 #include "data/Vigia.h"
 
 namespace fb {
 
+// The client library's master interface, started once per process
+// (ClienteFirebird.cpp).
 Firebird::IMaster* Master();
 
 // Something bound to a connection that holds statements of its attachment:
@@ -28,18 +31,62 @@ class IUsuarioConexao {
     ~IUsuarioConexao() = default;
 };
 
-// The text of a status vector: one line per message, as Firebird words it.
+// The text of a status vector: one line per message, as Firebird words it
+// (StatusFirebird.cpp).
 QString TextoStatus(const Firebird::IStatus* status);
-// Whether the status says the link to the database is gone.
-bool StatusConexaoPerdida(const Firebird::IStatus* status);
-// Whether it says a row was held by another transaction.
-bool StatusBloqueio(const Firebird::IStatus* status);
-// A table or column the statement names does not exist.
-bool StatusFaltaEstrutura(const Firebird::IStatus* status);
+// The message of an error raised because the link is known to be gone.
+QString TextoConexaoPerdida();
+// What the status says went wrong: the link is gone, a row was held by
+// another transaction, a table or column does not exist, or a refusal.
+TCausaErroBanco CausaDoStatus(const Firebird::IStatus* status);
+
+// A status that never throws, for the calls whose failure only decides what
+// is freed next.
+class TStatusMudo final : public Firebird::CheckStatusWrapper {
+  public:
+    TStatusMudo() : CheckStatusWrapper(Master()->getStatus()) {}
+    ~TStatusMudo() override { dispose(); }
+    TStatusMudo(const TStatusMudo&) = delete;
+    TStatusMudo& operator=(const TStatusMudo&) = delete;
+    bool Falhou() const { return (getState() & Firebird::IStatus::STATE_ERRORS) != 0; }
+};
+
+// A builder or status the client hands out for one use, disposed with the
+// scope (ParametrosTransacao.cpp, Conexao.cpp).
+template <typename T>
+class TDescartavel final {
+  public:
+    explicit TDescartavel(T* p = nullptr) : m_p(p) {}
+    ~TDescartavel() {
+        if (m_p)
+            m_p->dispose();
+    }
+    TDescartavel(const TDescartavel&) = delete;
+    TDescartavel& operator=(const TDescartavel&) = delete;
+    T* operator->() const { return m_p; }
+    void reset(T* p) {
+        if (m_p)
+            m_p->dispose();
+        m_p = p;
+    }
+
+  private:
+    T* m_p;
+};
+
+// The transaction parameter block for the connection's isolation line, its
+// WaitOnLocks line and the lock bound (ParametrosTransacao.cpp).
+QByteArray MontaTpb(const QString& isolamento, const QString& esperaBloqueios,
+                    int segundosBloqueio);
 
 }  // namespace fb
 
 struct TConexao::Impl {
+    Impl();
+    ~Impl();
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
     // Set as soon as an error says the link is gone: from then on nothing is
     // sent to the server (a killed attachment may leave a socket that never
     // answers), handles are dropped unreleased.
@@ -70,6 +117,12 @@ struct TConexao::Impl {
 
     void Registra(fb::IUsuarioConexao* usuario);
     void Desregistra(fb::IUsuarioConexao* usuario);
+};
+
+// The layer's own way into a connection's state; nothing outside data/
+// (and its tests) reaches it.
+struct TAcessoConexao final {
+    static TConexao::Impl& De(TConexao& conexao) { return *conexao.m_impl; }
 };
 
 namespace fb {
@@ -146,6 +199,10 @@ class TChamadaVigiada final {
     TConexao::Impl& m_con;
 };
 
+// Rolls back and frees a transaction; when the server cannot be asked any
+// more the handle is freed anyway, or dropped after a lost link.
+void AbandonaTransacao(Firebird::ITransaction*& tra, const TConexao::Impl& con);
+
 // The transaction a statement runs in: the explicit one, or one of its own
 // that Confirma commits and the destructor rolls back when not confirmed.
 class TTransacaoUso final {
@@ -163,5 +220,5 @@ class TTransacaoUso final {
     bool m_propria = false;
 };
 
-// The connection open, reconnecting once when it is closed.
+// The connection open, reconnecting once when it is closed (TransacaoUso.cpp).
 TConexao::Impl& ExigeConexao(TConexao* conexao);

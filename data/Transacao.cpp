@@ -33,3 +33,18 @@ void TTransacao::Desfaz() {
         // here (the connection drops its handle): nothing is left to undo.
     }
 }
+
+void IniciaTransacao(TConexao& conexao) {
+    if (!conexao.InTransaction())
+        conexao.StartTransaction();
+}
+
+void ConfirmaTransacao(TConexao& conexao) {
+    if (conexao.InTransaction())
+        conexao.Commit();
+}
+
+void DesfazTransacao(TConexao& conexao) {
+    if (conexao.InTransaction())
+        conexao.Rollback();
+}

@@ -34,3 +34,9 @@ class TTransacao final {
     bool m_propria = false;
     bool m_aberta = false;
 };
+
+// Explicit transaction helpers: no nesting; confirm or undo without an active
+// transaction does nothing.
+void IniciaTransacao(TConexao& conexao);
+void ConfirmaTransacao(TConexao& conexao);
+void DesfazTransacao(TConexao& conexao);

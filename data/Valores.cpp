@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "data/Utilitarios.h"
+#include "base/Utilitarios.h"
 
 namespace {
 

@@ -42,10 +42,8 @@ void TVigia::Laco() {
         if (m_aviso.wait_until(trava, prazo) != std::cv_status::timeout)
             continue;  // disarmed or armed anew
         if (m_att && m_prazo == prazo) {
-            Firebird::IStatus* status = fb::Master()->getStatus();
-            Firebird::CheckStatusWrapper st(status);
+            fb::TStatusMudo st;
             m_att->cancelOperation(&st, fb_cancel_abort);
-            status->dispose();
             m_att = nullptr;
         }
     }

@@ -3,9 +3,9 @@
 #include <QFileInfo>
 #include <cstdint>
 
+#include "base/RegistroLog.h"
+#include "base/Relogio.h"
 #include "capture/DiarioAbastecimentos.h"
-#include "data/RegistroLog.h"
-#include "data/Relogio.h"
 #include "fuzz/ArquivoDaEntrada.h"
 
 namespace {

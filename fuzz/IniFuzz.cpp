@@ -2,10 +2,10 @@
 // the alias lines through ExtraiCaminhoAlias and ConfiguraConexao.
 #include <cstdint>
 
+#include "base/Erro.h"
+#include "base/IniFile.h"
 #include "data/Bde.h"
 #include "data/Conexao.h"
-#include "data/Erro.h"
-#include "data/IniFile.h"
 #include "fuzz/ArquivoDaEntrada.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {

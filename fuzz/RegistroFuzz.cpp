@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/Utilitarios.h"
+#include "base/Win1252.h"
 #include "capture/ProcessaAbastecimento.h"
 #include "capture/registros/Abastecimento.h"
-#include "data/Utilitarios.h"
-#include "data/Win1252.h"
 
 namespace {
 

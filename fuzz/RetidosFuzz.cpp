@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/Erro.h"
 #include "capture/DiarioAbastecimentos.h"
 #include "capture/RegistrosRetidos.h"
-#include "data/Erro.h"
 #include "fuzz/ArquivoDaEntrada.h"
 
 namespace {

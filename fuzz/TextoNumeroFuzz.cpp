@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "data/Erro.h"
-#include "data/Utilitarios.h"
-#include "data/Win1252.h"
+#include "base/Erro.h"
+#include "base/Utilitarios.h"
+#include "base/Win1252.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
     if (tamanho < 1)

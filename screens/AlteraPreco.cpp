@@ -12,13 +12,13 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "base/Dialogos.h"
+#include "base/Erro.h"
+#include "base/Utilitarios.h"
 #include "concentrator/ClassCompanyTec.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
-#include "data/Dialogos.h"
-#include "data/Erro.h"
 #include "data/Transacao.h"
-#include "data/Utilitarios.h"
 #include "screens/GradeBicos.h"
 
 QPointer<TFAlteraPreco> FAlteraPreco;

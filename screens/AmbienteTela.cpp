@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "base/Erro.h"
 #include "concentrator/ClassConcentrador.h"
-#include "data/Erro.h"
 #include "ui/RelatorioErro.h"
 
 TConcentrador& TAmbienteTela::Driver() const {

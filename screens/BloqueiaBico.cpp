@@ -12,10 +12,10 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "base/Utilitarios.h"
 #include "concentrator/ClassConcentrador.h"
 #include "data/Bde.h"
 #include "data/DataSet.h"
-#include "data/Utilitarios.h"
 #include "screens/AlteraPreco.h"
 #include "screens/FormBasico.h"
 #include "screens/GradeBicos.h"

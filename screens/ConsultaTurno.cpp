@@ -4,9 +4,9 @@
 #include <QTime>
 #include <array>
 
+#include "base/Dialogos.h"
+#include "base/Utilitarios.h"
 #include "data/DataSet.h"
-#include "data/Dialogos.h"
-#include "data/Utilitarios.h"
 
 QString ControleTurno;
 

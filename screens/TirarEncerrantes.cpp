@@ -15,16 +15,16 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "base/Dialogos.h"
+#include "base/Erro.h"
+#include "base/Relogio.h"
+#include "base/Utilitarios.h"
+#include "base/Win1252.h"
 #include "concentrator/ClassConcentrador.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
 #include "data/DataSetEditavel.h"
-#include "data/Dialogos.h"
-#include "data/Erro.h"
-#include "data/Relogio.h"
 #include "data/Transacao.h"
-#include "data/Utilitarios.h"
-#include "data/Win1252.h"
 #include "screens/GradeBicos.h"
 
 QPointer<TFTirarEncerrantes> FTirarEncerrantes;

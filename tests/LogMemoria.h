@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "data/RegistroLog.h"
+#include "base/RegistroLog.h"
 
 // An error log kept in memory, for tests that look at what was logged and
 // write no activity lines.

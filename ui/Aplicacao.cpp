@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "data/Erro.h"
+#include "base/Erro.h"
 #include "ui/RelatorioErro.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Dialogos.h"
+#include "base/Dialogos.h"
 
 class QWidget;
 

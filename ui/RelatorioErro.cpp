@@ -3,9 +3,9 @@
 #include <QScopeGuard>
 #include <cstdio>
 
-#include "data/Dialogos.h"
-#include "data/Erro.h"
-#include "data/RegistroLog.h"
+#include "base/Dialogos.h"
+#include "base/Erro.h"
+#include "base/RegistroLog.h"
 
 namespace {
 TRelatorioErro* g_geral = nullptr;

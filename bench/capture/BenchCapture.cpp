@@ -21,6 +21,9 @@
 #include "DialogosRoteiro.h"
 #include "RelogioFixo.h"
 #include "app/LogArquivos.h"
+#include "base/Dialogos.h"
+#include "base/RegistroLog.h"
+#include "base/Relogio.h"
 #include "capture/CapturaComDiario.h"
 #include "capture/GravaAbastecimento.h"
 #include "capture/ProcessaAbastecimento.h"
@@ -29,9 +32,6 @@
 #include "data/Conexao.h"
 #include "data/DataSet.h"
 #include "data/DataSetEditavel.h"
-#include "data/Dialogos.h"
-#include "data/RegistroLog.h"
-#include "data/Relogio.h"
 
 namespace {
 

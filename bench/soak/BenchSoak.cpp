@@ -20,10 +20,10 @@
 #include "BancoTeste.h"
 #include "DialogosRoteiro.h"
 #include "app/Menu.h"
+#include "base/FormatSettings.h"
 #include "capture/CapturaComDiario.h"
 #include "concentrator/StatusBicos.h"
 #include "data/EncerramentoBanco.h"
-#include "data/FormatSettings.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <optional>
 
 #include "app/Comunicador.h"
+#include "base/Erro.h"
+#include "base/Win1252.h"
 #include "capture/Captura.h"
 #include "concentrator/ClassConcentrador.h"
 #include "concentrator/PublicacaoStatus.h"
-#include "data/Erro.h"
-#include "data/Win1252.h"
 
 class TJanelaFalsa final : public TJanelaComunicador {
   public:

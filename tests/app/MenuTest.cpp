@@ -19,9 +19,9 @@
 #include "FormatSettingsTemporario.h"
 #include "RelogioFixo.h"
 #include "app/Menu.h"
-#include "data/Dialogos.h"
-#include "data/FormatSettings.h"
-#include "data/Relogio.h"
+#include "base/Dialogos.h"
+#include "base/FormatSettings.h"
+#include "base/Relogio.h"
 #include "tests/ImpressaoQt.h"
 #include "ui/IconeBandeja.h"
 

@@ -16,9 +16,9 @@
 #include "FormatSettingsTemporario.h"
 #include "RelogioFixo.h"
 #include "app/Comunicador.h"
-#include "data/Dialogos.h"
-#include "data/FormatSettings.h"
-#include "data/Relogio.h"
+#include "base/Dialogos.h"
+#include "base/FormatSettings.h"
+#include "base/Relogio.h"
 #include "tests/ImpressaoQt.h"
 
 struct TParaPosto {

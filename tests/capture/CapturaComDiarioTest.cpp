@@ -11,10 +11,10 @@
 
 #include "EstacaoTeste.h"
 #include "RelogioFixo.h"
+#include "base/Erro.h"
+#include "base/Relogio.h"
+#include "base/Win1252.h"
 #include "capture/CapturaComDiario.h"
-#include "data/Erro.h"
-#include "data/Relogio.h"
-#include "data/Win1252.h"
 #include "tests/ImpressaoQt.h"
 
 namespace {

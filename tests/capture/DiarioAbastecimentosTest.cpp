@@ -7,10 +7,10 @@
 
 #include "RelogioFixo.h"
 #include "Tmpfs.h"
+#include "base/Erro.h"
+#include "base/RegistroLog.h"
+#include "base/Relogio.h"
 #include "capture/DiarioAbastecimentos.h"
-#include "data/Erro.h"
-#include "data/RegistroLog.h"
-#include "data/Relogio.h"
 #include "tests/ImpressaoQt.h"
 #include "tests/LogMemoria.h"
 

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "DialogosRoteiro.h"
+#include "base/Dialogos.h"
+#include "base/RegistroLog.h"
 #include "capture/ProcessaAbastecimento.h"
 #include "capture/registros/Abastecimento.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
 #include "data/DataSetEditavel.h"
-#include "data/Dialogos.h"
-#include "data/RegistroLog.h"
 
 // Records what the storage writes to the logs; a hook can make a write fail
 // or look at the connection at that moment.

@@ -3,8 +3,8 @@
 #include <QDate>
 
 #include "EstacaoTeste.h"
+#include "base/Erro.h"
 #include "capture/GravaAbastecimento.h"
-#include "data/Erro.h"
 #include "tests/ImpressaoQt.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "EstacaoTeste.h"
 #include "FormatSettingsTemporario.h"
+#include "base/Win1252.h"
 #include "capture/DiarioAbastecimentos.h"
 #include "capture/RegistrosRetidos.h"
-#include "data/Win1252.h"
 #include "tests/ImpressaoQt.h"
 
 namespace {

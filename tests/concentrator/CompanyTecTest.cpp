@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "FormatSettingsTemporario.h"
+#include "base/Erro.h"
+#include "base/FormatSettings.h"
 #include "concentrator/ClassCompanyTec.h"
-#include "data/Erro.h"
-#include "data/FormatSettings.h"
 #include "tests/sim/AmbienteSimulador.h"
 
 namespace {

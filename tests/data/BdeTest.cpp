@@ -6,11 +6,12 @@
 
 #include "../ImpressaoQt.h"
 #include "BancoTeste.h"
+#include "base/Erro.h"
 #include "data/Bde.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
 #include "data/DataSetEditavel.h"
-#include "data/Erro.h"
+#include "data/ErroBanco.h"
 
 namespace {
 

@@ -8,10 +8,11 @@
 #include "../ImpressaoQt.h"
 #include "BancoFixture.h"
 #include "BancoTeste.h"
+#include "base/Erro.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
 #include "data/DataSetEditavel.h"
-#include "data/Erro.h"
+#include "data/ErroBanco.h"
 #include "data/Transacao.h"
 
 namespace {
@@ -409,7 +410,7 @@ TEST_F(ConexaoTest, FaltaDeTabelaOuColunaEMarcadaEPassaPorRelancamento) {
         } catch (const EErroBanco& e) {
             EXPECT_EQ(e.Mensagem(), QStringLiteral("Erro ao Gravar o Abastecimento"));
             EXPECT_EQ(FaltaEstrutura(e), c.Falta);
-            EXPECT_NE(e.Causa(), e.Mensagem());
+            EXPECT_NE(e.TextoBanco(), e.Mensagem());
         }
     }
     TQuery q;
@@ -485,7 +486,7 @@ class TTransacaoRecusaDesfazer final
 TEST_F(ConexaoTest, DesfazerRecusadoEncerraATransacaoMesmoAssim) {
     TTransacao unidade(m_con, TDonoTransacao::Tela);
     ASSERT_TRUE(m_con.UnidadeDeTelaAberta());
-    TConexao::Impl& c = *m_con.impl();
+    TConexao::Impl& c = TAcessoConexao::De(m_con);
     c.tra = new TTransacaoRecusaDesfazer(c.tra);
     TTransacaoRecusaDesfazer::Liberadas = 0;
 

@@ -7,11 +7,12 @@
 #include "BancoFixture.h"
 #include "BancoTeste.h"
 #include "FormatSettingsTemporario.h"
+#include "base/Erro.h"
+#include "base/FormatSettings.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
 #include "data/DataSetEditavel.h"
-#include "data/Erro.h"
-#include "data/FormatSettings.h"
+#include "data/ErroBanco.h"
 
 namespace {
 

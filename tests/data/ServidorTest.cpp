@@ -7,10 +7,11 @@
 #include "../ImpressaoQt.h"
 #include "BancoFixture.h"
 #include "BancoTeste.h"
+#include "base/Erro.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
 #include "data/DataSetEditavel.h"
-#include "data/Erro.h"
+#include "data/ErroBanco.h"
 
 namespace {
 

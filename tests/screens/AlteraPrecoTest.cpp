@@ -5,7 +5,7 @@
 #include <QTableWidget>
 
 #include "PostoTelas.h"
-#include "data/Erro.h"
+#include "base/Erro.h"
 #include "screens/AlteraPreco.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "FormatSettingsTemporario.h"
+#include "base/FormatSettings.h"
 #include "concentrator/ClassCompanyTec.h"
-#include "data/FormatSettings.h"
 #include "tests/sim/AmbienteSimulador.h"
 
 namespace {

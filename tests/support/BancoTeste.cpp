@@ -9,8 +9,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base/Win1252.h"
 #include "data/Conexao.h"
-#include "data/Win1252.h"
 
 using namespace Firebird;
 

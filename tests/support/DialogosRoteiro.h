@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "data/Dialogos.h"
+#include "base/Dialogos.h"
 
 // Scripted answers for tests: records every box and answers Sim/Não boxes
 // from a preset queue (Nao when it runs dry).

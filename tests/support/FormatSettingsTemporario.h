@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/FormatSettings.h"
+#include "base/FormatSettings.h"
 
 // Sets settings for one scope and puts the previous ones back.
 class TFormatSettingsTemporario {

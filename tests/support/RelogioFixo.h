@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "data/Relogio.h"
+#include "base/Relogio.h"
 
 // A clock that stands still until told otherwise.
 class TRelogioFixo final : public TRelogio {

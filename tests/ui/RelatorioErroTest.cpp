@@ -6,9 +6,9 @@
 
 #include "AplicacaoTeste.h"
 #include "DialogosRoteiro.h"
-#include "data/Dialogos.h"
-#include "data/Erro.h"
-#include "data/RegistroLog.h"
+#include "base/Dialogos.h"
+#include "base/Erro.h"
+#include "base/RegistroLog.h"
 #include "tests/ImpressaoQt.h"
 #include "tests/LogMemoria.h"
 #include "ui/RelatorioErro.h"

@@ -1,4 +1,4 @@
-#include "data/Dialogos.h"
+#include "base/Dialogos.h"
 
 QString Legenda(TTipoMensagem tipo) {
     switch (tipo) {

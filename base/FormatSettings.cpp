@@ -1,4 +1,4 @@
-#include "data/FormatSettings.h"
+#include "base/FormatSettings.h"
 
 #include <clocale>
 

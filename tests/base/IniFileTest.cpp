@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "data/Erro.h"
-#include "data/IniFile.h"
+#include "base/Erro.h"
+#include "base/IniFile.h"
 #include "tests/ImpressaoQt.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "data/Utilitarios.h"
+#include "base/Utilitarios.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,8 +7,8 @@
 #include <string>
 #include <system_error>
 
-#include "data/Erro.h"
-#include "data/FormatSettings.h"
+#include "base/Erro.h"
+#include "base/FormatSettings.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "data/IniFile.h"
+#include "base/IniFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include "data/Erro.h"
-#include "data/Win1252.h"
+#include "base/Erro.h"
+#include "base/Win1252.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "data/Win1252.h"
+#include "base/Win1252.h"
 #include "tests/ImpressaoQt.h"
 
 namespace {

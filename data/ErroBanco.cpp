@@ -1,0 +1,32 @@
+#include "data/ErroBanco.h"
+
+#include "data/Conexao.h"
+
+void RelancaComMensagem(const QString& mensagem) {
+    try {
+        throw;
+    } catch (const EErroBanco& e) {
+        throw EErroBanco(mensagem, e);
+    } catch (...) {
+        throw EErro(mensagem);
+    }
+}
+
+namespace {
+bool TemCausa(const std::exception& erro, TCausaErroBanco causa) {
+    const auto* banco = dynamic_cast<const EErroBanco*>(&erro);
+    return banco && banco->Causa() == causa;
+}
+}  // namespace
+
+bool ConexaoCaiu(const std::exception& erro, const TConexao& conexao) {
+    return TemCausa(erro, TCausaErroBanco::ConexaoPerdida) || !conexao.Connected();
+}
+
+bool RegistroBloqueado(const std::exception& erro) {
+    return TemCausa(erro, TCausaErroBanco::Bloqueio);
+}
+
+bool FaltaEstrutura(const std::exception& erro) {
+    return TemCausa(erro, TCausaErroBanco::FaltaEstrutura);
+}
