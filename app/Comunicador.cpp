@@ -6,180 +6,132 @@
 
 #include "base/Dialogos.h"
 #include "base/Erro.h"
-#include "base/IniFile.h"
-#include "base/Relogio.h"
 #include "base/Utilitarios.h"
 #include "capture/ApagaAbastecimentos.h"
 #include "capture/Captura.h"
+#include "capture/CapturaComDiario.h"
 #include "capture/EstruturaBanco.h"
-#include "capture/GravaAbastecimento.h"
 #include "concentrator/ClassCompanyTec.h"
 #include "concentrator/ClassConcentrador.h"
-#include "concentrator/PublicacaoStatus.h"
+#include "concentrator/StatusBicos.h"
 #include "data/DataSet.h"
 #include "data/DataSetEditavel.h"
 
 namespace {
 const QString kSim = QStringLiteral("S");
 
-QString ComSeparador(QString diretorio) {
-    if (!diretorio.isEmpty() && !diretorio.endsWith(QLatin1Char('/')))
-        diretorio.append(QLatin1Char('/'));
-    return diretorio;
-}
-
 TAmbienteComunicador Completa(TAmbienteComunicador a) {
     Q_ASSERT(a.Dialogos && a.Relogio && a.Janela);
-    a.DiretorioPrograma = ComSeparador(a.DiretorioPrograma);
-    a.DiretorioTrabalho = ComSeparador(a.DiretorioTrabalho);
     if (!a.ProcessaEventos)
         a.ProcessaEventos = [] { QCoreApplication::processEvents(); };
-    if (!a.FabricaConcentrador) {
-        a.FabricaConcentrador = [dir = a.DiretorioPrograma]() -> std::unique_ptr<TConcentrador> {
-            return std::make_unique<TCompanyTec>(dir);
-        };
-    }
     return a;
 }
 }  // namespace
 
-QString TComunicador::TextoStatusInicial() {
-    return QStringLiteral(" Procurando Abastecimentos");
-}
-
-QString TComunicador::TextoStatusBancoInacessivel() {
-    return QStringLiteral(" Banco de dados inacessível");
-}
-
 TComunicador::TComunicador(TAmbienteComunicador ambiente, QObject* dono)
     : QObject(dono),
-      ParaPosto(new TQuery(this)),
-      SequenciaAbast(new TDataSetEditavel(this)),
-      Bombas(new TQuery(this)),
-      MvAbast(new TDataSet(this)),
       m_ambiente(Completa(std::move(ambiente))),
-      m_arquivos(*m_ambiente.Relogio, m_ambiente.DiretorioPrograma,
+      m_configuracao(m_ambiente.DiretorioPrograma, m_ambiente.DiretorioTrabalho),
+      m_arquivos(*m_ambiente.Relogio, m_configuracao.DiretorioPrograma(),
                  [this] { m_ambiente.ProcessaEventos(); }),
-      m_textoStatus(TextoStatusInicial()) {
-    ParaPosto->setObjectName(QStringLiteral("ParaPosto"));
-    SequenciaAbast->setObjectName(QStringLiteral("SequenciaAbast"));
-    Bombas->setObjectName(QStringLiteral("Bombas"));
-    MvAbast->setObjectName(QStringLiteral("MvAbast"));
-
-    CnVarmeno.DefineParametrosPadrao();
-    DbVarmeno.Params = {QStringLiteral("USER NAME=SYSDBA"), QStringLiteral("PASSWORD=tankgauge")};
-    const QString bde =
-        ProcuraArquivoSemCaixa(m_ambiente.DiretorioPrograma, QStringLiteral("BDE.ini"));
-    DbVarmeno.ArquivoAliases =
-        bde.isEmpty() ? m_ambiente.DiretorioPrograma + QStringLiteral("BDE.ini") : bde;
-
-    ParaPosto->SetSQL(SqlParaPosto());
-    SequenciaAbast->SetSQL(SqlSequenciaAbast());
-
-    LeConcentrador.setObjectName(QStringLiteral("LeConcentrador"));
-    LeConcentrador.setSingleShot(true);
-    LeConcentrador.setInterval(1000);
-    connect(&LeConcentrador, &QTimer::timeout, this, &TComunicador::DisparoLeConcentrador);
+      m_dbVarmeno(m_configuracao.DbVarmeno()),
+      m_saude(m_estacao.CnVarmeno(), *this,
+              m_ambiente.Cronometro ? *m_ambiente.Cronometro : m_cronometroSistema,
+              m_ambiente.IntervaloReconexaoMs),
+      m_ciclo(TAmbienteCiclo{
+          .Estacao = m_estacao,
+          .Saude = m_saude,
+          .Janela = *m_ambiente.Janela,
+          .Log = *this,
+          .Concentrador = [this] { return m_concentrador.get(); },
+          .ProcessaEventos = [this] { m_ambiente.ProcessaEventos(); },
+          .ReportaErro = m_ambiente.ReportaErro,
+      }) {
+    if (!m_ambiente.FabricaConcentrador) {
+        m_ambiente.FabricaConcentrador =
+            [dir = m_configuracao.DiretorioPrograma()]() -> std::unique_ptr<TConcentrador> {
+            return std::make_unique<TCompanyTec>(dir);
+        };
+    }
+    m_estacao.CnVarmeno().DefineParametrosPadrao();
 }
 
 TComunicador::~TComunicador() {
     FormDestroy();
 }
 
-void TComunicador::DefineCaptura(std::unique_ptr<TCaptura> captura) {
-    m_captura = std::move(captura);
-}
-
-void TComunicador::DefinePublicacaoStatus(std::unique_ptr<TPublicacaoStatus> publicacao) {
-    m_publicacao = std::move(publicacao);
-}
-
 void TComunicador::RestoreMainWindow() {
     m_ambiente.Janela->RestoreMainWindow();
 }
 
-void TComunicador::ProcessaEventos() {
-    m_ambiente.ProcessaEventos();
-}
-
 TCapturaAbastecimento::TAmbiente TComunicador::AmbienteCaptura() {
     return TCapturaAbastecimento::TAmbiente{
-        .Conexao = CnVarmeno,
-        .Bombas = *Bombas,
-        .MvAbast = *MvAbast,
-        .ParaPosto = *ParaPosto,
-        .SequenciaAbast = *SequenciaAbast,
-        .UsaFid = UsaFid,
+        .Estacao = m_estacao,
         .Log = *this,
         .Dialogos = Dialogos(),
         .RestoreMainWindow = [this] { RestoreMainWindow(); },
-        .ProcessaEventos = [this] { ProcessaEventos(); },
+        .ProcessaEventos = [this] { m_ambiente.ProcessaEventos(); },
     };
 }
 
-QString TComunicador::CampoParaPosto(const QString& nome) const {
-    if (!ParaPosto->Active() || ParaPosto->IsEmpty())
-        return QString();
-    return ParaPosto->AsString(nome);
+void TComunicador::LigaCapturaDoPrograma() {
+    m_ciclo.DefineCaptura(
+        std::make_unique<TCapturaComDiario>(AmbienteCaptura(), DiretorioPrograma(), Relogio()));
+    // The driver exists only once start-up has created it.
+    m_ciclo.DefinePublicacaoStatus(std::make_unique<TStatusBicos>(
+        m_estacao.CnVarmeno(), [this] { return Concentrador(); }, *this, &Relogio()));
 }
 
 // ---------------------------------------------------------------- start-up
 
 void TComunicador::FormCreate() {
     TDialogos& dialogos = *m_ambiente.Dialogos;
+    TConexao& cnVarmeno = m_estacao.CnVarmeno();
     try {
         m_ambiente.Janela->LimpaLog();
         EscreveCabecalhoLog();
         LigaBanco();
-        LigaDataSets(this, CnVarmeno);
+        m_estacao.LigaDataSets();
         // With the connection still closed, opening makes one last attempt.
-        if (!CnVarmeno.Connected())
-            CnVarmeno.Open();
-        ParaPosto->Open();
+        if (!cnVarmeno.Connected())
+            cnVarmeno.Open();
+        m_estacao.AbreParaPosto();
         // A table or column the management software's database lacks is
         // told now, not by every fueling that fails on it.
         const QStringList faltas = EstruturaQueFalta(
-            CnVarmeno, CampoParaPosto(QStringLiteral("visualizastatusbomba")) == kSim);
+            cnVarmeno, m_estacao.CampoParaPosto(QStringLiteral("visualizastatusbomba")) == kSim);
         if (!faltas.isEmpty())
             throw EErro(TextoEstruturaQueFalta(faltas));
-        SequenciaAbast->Open();
+        m_estacao.AbreSequenciaAbast();
         // What a previous run could not store; the first cycle stores it.
-        if (m_captura)
-            m_captura->CarregaPendentes();
+        if (TCaptura* captura = m_ciclo.Captura())
+            captura->CarregaPendentes();
 
-        if (CampoParaPosto(QStringLiteral("UsaConcentrador")) != kSim) {
+        if (m_estacao.CampoParaPosto(QStringLiteral("UsaConcentrador")) != kSim) {
             dialogos.Informacao(
                 QStringLiteral("O sistema não foi configurado para usar concentrador. \r"
                                "O aplicativo Fluvio será finalizado."));
             m_ambiente.Janela->PedeFimAplicacao();
         }
 
-        Concentrador = m_ambiente.FabricaConcentrador();
-        Concentrador->PCarregaDllConcentrador();
+        m_concentrador = m_ambiente.FabricaConcentrador();
+        m_concentrador->PCarregaDllConcentrador();
 
         // Only the fourth character names the port: COM10 opens port 1.
-        const int porta = StrToInt(CampoParaPosto(QStringLiteral("PortaConc")).mid(3, 1));
-        if (!Concentrador->InicializaSerial(static_cast<std::uint8_t>(porta)))
+        const int porta = StrToInt(m_estacao.CampoParaPosto(QStringLiteral("PortaConc")).mid(3, 1));
+        if (!m_concentrador->InicializaSerial(static_cast<std::uint8_t>(porta)))
             throw EErro(QStringLiteral("Erro ao tentar a conexão com a porta serial!!"));
 
-        if (CampoParaPosto(QStringLiteral("AcertaDataConc")) == kSim)
-            Concentrador->AcertaDataHora();
+        if (m_estacao.CampoParaPosto(QStringLiteral("AcertaDataConc")) == kSim)
+            m_concentrador->AcertaDataHora();
 
-        LeConcentrador.start();
+        m_ciclo.Liga();
 
-        {
-            QString ini = ProcuraArquivoSemCaixa(m_ambiente.DiretorioPrograma,
-                                                 QStringLiteral("VarmenoECF.INI"));
-            if (ini.isEmpty())
-                ini = m_ambiente.DiretorioPrograma + QStringLiteral("VarmenoECF.INI");
-            const TIniFile arquivo(ini);
-            UsaFid = arquivo.ReadString(QStringLiteral("POSTO"), QStringLiteral("USA_FID"),
-                                        QStringLiteral("N")) == kSim;
-        }
+        m_estacao.DefineUsaFid(m_configuracao.LeUsaFid());
 
         ApagaAbastecimentosAntigos();
         // What a previous run left shows before the first cycle.
-        AtualizaSituacao();
+        m_ciclo.AtualizaSituacao();
     } catch (const std::exception& e) {
         const QString motivo = MensagemDe(e);
         // The end request goes out even when the error log cannot be written.
@@ -192,22 +144,16 @@ void TComunicador::FormCreate() {
 
 void TComunicador::LigaBanco() {
     TDialogos& dialogos = *m_ambiente.Dialogos;
+    TConexao& cnVarmeno = m_estacao.CnVarmeno();
     try {
-        const QString caminho =
-            ProcuraArquivoSemCaixa(m_ambiente.DiretorioTrabalho, QStringLiteral("caminho.ini"));
+        const QString caminho = m_configuracao.ArquivoCaminho();
         if (!caminho.isEmpty()) {
-            const TIniFile ini(caminho);
-            const QString secao = QStringLiteral("DATABASEESTOQUE");
-            CnVarmeno.Close();
-            CnVarmeno.DefineParametro(QStringLiteral("DataBase"),
-                                      ini.ReadString(secao, QStringLiteral("CAMINHO"), QString()));
-            CnVarmeno.DefineParametro(QStringLiteral("User_Name"),
-                                      ini.ReadString(secao, QStringLiteral("USUARIO"), QString()));
-            CnVarmeno.DefineParametro(QStringLiteral("Password"),
-                                      ini.ReadString(secao, QStringLiteral("SENHA"), QString()));
+            const TCaminhoBanco banco = TConfiguracaoEstacao::LeCaminho(caminho);
+            cnVarmeno.Close();
+            banco.AplicaEm(cnVarmeno);
         } else {
-            CnVarmeno.Close();
-            ConfiguraConexao(CnVarmeno, DbVarmeno);
+            cnVarmeno.Close();
+            ConfiguraConexao(cnVarmeno, m_dbVarmeno);
         }
 
         if (AbreConexao())
@@ -233,9 +179,10 @@ void TComunicador::LigaBanco() {
 }
 
 bool TComunicador::AbreConexao() {
+    TConexao& cnVarmeno = m_estacao.CnVarmeno();
     try {
-        CnVarmeno.Open();
-        return CnVarmeno.Connected();
+        cnVarmeno.Open();
+        return cnVarmeno.Connected();
     } catch (...) {
         return false;
     }
@@ -248,172 +195,8 @@ void TComunicador::EscreveCabecalhoLog() {
 }
 
 void TComunicador::ApagaAbastecimentosAntigos() {
-    ::ApagaAbastecimentosAntigos(CnVarmeno, *m_ambiente.Relogio, *m_ambiente.Dialogos, *this);
-}
-
-// ---------------------------------------------------------------- polling cycle
-
-void TComunicador::DisparoLeConcentrador() {
-    try {
-        LeConcentradorTimer();
-    } catch (const std::exception& e) {
-        if (m_ambiente.ReportaErro)
-            m_ambiente.ReportaErro(MensagemDe(e));
-        else
-            GravaLogErro(MensagemDe(e));
-    }
-}
-
-void TComunicador::LeConcentradorTimer() {
-    LeConcentrador.stop();
-    m_cicloEmAndamento = true;
-    const auto fimDoCiclo = qScopeGuard([this] {
-        LeConcentrador.start();
-        m_cicloEmAndamento = false;
-        AtualizaSituacao();
-        // A close asked for during the cycle runs now, after the cycle's work.
-        auto pendentes = std::move(m_aoFimDoCiclo);
-        m_aoFimDoCiclo.clear();
-        for (auto& acao : pendentes)
-            QTimer::singleShot(0, this, std::move(acao));
-    });
-
-    // An operator screen's unit of work is open on the connection: the
-    // fueling waits in the concentrator, so this cycle never commits or
-    // rolls back the screen's work.
-    const bool telaComTransacao = CnVarmeno.UnidadeDeTelaAberta();
-    if (!telaComTransacao && CnVarmeno.InTransaction()) {
-        // A unit of work nobody owns any more (one cut by a lost link whose
-        // owner is gone): joined, it would keep the cycle's work uncommitted.
-        try {
-            DesfazTransacao(CnVarmeno);
-        } catch (...) {
-            // The transaction has ended whatever the server answered.
-        }
-    }
-    const bool leConcentrador = !telaComTransacao && Concentrador && m_captura;
-
-    // Without the database nothing is read and nothing published: the
-    // fuelings wait in the concentrator until the link is back.
-    if ((leConcentrador || (!telaComTransacao && m_publicacao)) && !BancoAcessivel()) {
-        ProcessaEventos();
-        return;
-    }
-
-    AnimaStatus();
-
-    if (leConcentrador) {
-        try {
-            // What earlier cycles could not store goes first; while some of
-            // it is still pending the next fueling stays in the concentrator.
-            if (m_captura->DiscoDisponivel() && m_captura->RetomaPendentes()) {
-                if (UsaFid) {
-                    const TAbastecimentoFid registro = Concentrador->GetLeAbastecimentoFID();
-                    m_captura->ProcessaAbastecimentoFID(registro);
-                } else {
-                    const TAbastecimento registro = Concentrador->GetLeAbastecimento();
-                    m_captura->ProcessaAbastecimento(registro);
-                }
-            }
-        } catch (const std::exception& e) {
-            GravaLogErro(QStringLiteral("Erro ao ler abastecimento: ") + MensagemDe(e));
-        }
-        // The link went down under the fueling: the next cycle reconnects.
-        if (!CnVarmeno.Connected()) {
-            ProcessaEventos();
-            return;
-        }
-    }
-
-    // Storing waited a lock timeout already: the window must not wait a
-    // second one for the status pass.
-    const bool esperouBloqueio = leConcentrador && m_captura->EsperouBloqueio();
-    if (!telaComTransacao && !esperouBloqueio && m_publicacao &&
-        CampoParaPosto(QStringLiteral("visualizastatusbomba")) == kSim) {
-        try {
-            m_publicacao->AtualizaStatusBicos();
-        } catch (...) {
-            // A pass cut by a lost link is no error to report: the next
-            // cycle reconnects.
-            if (CnVarmeno.Connected())
-                throw;
-        }
-    }
-
-    ProcessaEventos();
-}
-
-bool TComunicador::BancoAcessivel() {
-    bool responde = CnVarmeno.Connected() && CnVarmeno.Responde();
-    QString motivo;
-    // While the database is out of reach, attempts are spaced out: each may
-    // take the whole connect timeout, and the window answers between them.
-    const bool tenta = !m_bancoInacessivel || !m_ultimaReconexao.isValid() ||
-                       m_ultimaReconexao.hasExpired(m_ambiente.IntervaloReconexaoMs);
-    if (!responde && tenta) {
-        // Lost or silent: once more with the same parameters.
-        m_ultimaReconexao.start();
-        try {
-            CnVarmeno.Close();
-            CnVarmeno.Open();
-            responde = CnVarmeno.Connected();
-        } catch (const std::exception& e) {
-            motivo = MensagemDe(e);
-        }
-    }
-    if (responde) {
-        if (m_bancoInacessivel) {
-            m_bancoInacessivel = false;
-            GravaLogErro(QStringLiteral("Conexão com o banco de dados restabelecida"));
-        }
-        return true;
-    }
-    if (!m_bancoInacessivel) {
-        m_bancoInacessivel = true;
-        motivo.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        GravaLogErro(QStringLiteral("Conexão com o banco de dados perdida: ") + motivo);
-    }
-    m_textoStatus = TextoStatusBancoInacessivel();
-    m_ambiente.Janela->MostraStatus(m_textoStatus);
-    return false;
-}
-
-TSituacaoEstacao TComunicador::Situacao() const {
-    TSituacaoEstacao s;
-    s.BancoInacessivel = m_bancoInacessivel;
-    if (m_captura) {
-        s.Pendentes = m_captura->TemPendentes();
-        s.Retidos = m_captura->TemRetidos();
-    }
-    return s;
-}
-
-void TComunicador::AtualizaSituacao() noexcept {
-    try {
-        m_ambiente.Janela->MostraSituacao(Situacao());
-    } catch (...) {
-        // The next cycle tells it again.
-    }
-}
-
-void TComunicador::ForaDoCiclo(std::function<void()> acao) {
-    if (m_cicloEmAndamento)
-        m_aoFimDoCiclo.push_back(std::move(acao));
-    else
-        acao();
-}
-
-void TComunicador::AnimaStatus() {
-    const QString base = TextoStatusInicial();
-    qsizetype pontos = 0;
-    if (m_textoStatus.startsWith(base)) {
-        const QString resto = m_textoStatus.mid(base.size());
-        if (resto.count(QLatin1Char('.')) == resto.size())
-            pontos = resto.size();
-    }
-    pontos = pontos >= 13 ? 0 : pontos + 1;
-    m_textoStatus = base + QString(pontos, QLatin1Char('.'));
-    m_ambiente.Janela->MostraStatus(m_textoStatus);
+    ::ApagaAbastecimentosAntigos(m_estacao.CnVarmeno(), *m_ambiente.Relogio, *m_ambiente.Dialogos,
+                                 *this);
 }
 
 // ---------------------------------------------------------------- clock
@@ -428,9 +211,9 @@ void TComunicador::SpeedButton2Click() {
         TimeToStr(agora.time());
     if (!m_ambiente.Dialogos->Confirmacao(pergunta))
         return;
-    if (!Concentrador)
+    if (!m_concentrador)
         return;
-    Concentrador->AcertaDataHora();
+    m_concentrador->AcertaDataHora();
     m_ambiente.Dialogos->Informacao(QStringLiteral("Data/Hora sincronizada com sucesso!"));
     m_ambiente.Janela->FechaJanela();
 }
@@ -438,12 +221,12 @@ void TComunicador::SpeedButton2Click() {
 // ---------------------------------------------------------------- shutdown
 
 void TComunicador::FormClose() {
-    if (Concentrador)
-        Concentrador->FinalizaSerial();
+    if (m_concentrador)
+        m_concentrador->FinalizaSerial();
 }
 
 void TComunicador::FormDestroy() {
-    Concentrador.reset();
+    m_concentrador.reset();
 }
 
 // ---------------------------------------------------------------- logs

@@ -1,60 +1,24 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <functional>
 #include <memory>
-#include <vector>
 
+#include "app/CicloLeitura.h"
+#include "app/ConfiguracaoEstacao.h"
+#include "app/JanelaComunicador.h"
 #include "app/LogArquivos.h"
+#include "app/SaudeBanco.h"
 #include "base/RegistroLog.h"
+#include "base/Relogio.h"
+#include "capture/Estacao.h"
 #include "capture/ProcessaAbastecimento.h"
 #include "data/Bde.h"
-#include "data/Conexao.h"
 
-class TCaptura;
 class TConcentrador;
-class TDataSet;
-class TDataSetEditavel;
 class TDialogos;
-class TPublicacaoStatus;
-class TQuery;
-class TRelogio;
-
-// Trouble the station should see without opening the window.
-struct TSituacaoEstacao {
-    bool BancoInacessivel = false;
-    bool Pendentes = false;  // fuelings in the journal, not yet stored
-    bool Retidos = false;    // kept records exist
-    bool operator==(const TSituacaoEstacao&) const = default;
-};
-
-// What the logic needs the main window to show or do.
-class TJanelaComunicador {
-  public:
-    virtual ~TJanelaComunicador() = default;
-
-    virtual void MostraCabecalho(const QStringList& linhas) = 0;
-    virtual void LimpaLog() = 0;
-    virtual void CarregaLog(const QStringList& linhas) = 0;
-    virtual void AcrescentaLinhaLog(const QString& linha) = 0;
-    // Status bar panel 0.
-    virtual void MostraStatus(const QString& texto) = 0;
-
-    virtual void RestoreMainWindow() = 0;
-    virtual void HideMainWindow() = 0;
-    // A close request the event loop handles later (start-up failure).
-    virtual void PedeFechamento() = 0;
-    // Closes the window now, the same path as the tray's "&Sair".
-    virtual void FechaJanela() = 0;
-    // Ends the event loop; a request made before the loop runs is kept.
-    virtual void PedeFimAplicacao() = 0;
-    // After start-up and after every cycle.
-    virtual void MostraSituacao(const TSituacaoEstacao& /*situacao*/) {}
-};
 
 // Everything from outside that the logic uses.
 struct TAmbienteComunicador {
@@ -69,8 +33,9 @@ struct TAmbienteComunicador {
     // Pause between connection attempts; the thread sleeps, no events run.
     int EsperaLigaBancoMs = 7000;
     // Least time between two reconnect attempts while the database is out
-    // of reach.
+    // of reach, counted on `Cronometro` (by default the steady clock).
     int IntervaloReconexaoMs = 10000;
+    const TCronometro* Cronometro = nullptr;
     // Lets pending events run; by default QCoreApplication::processEvents.
     std::function<void()> ProcessaEventos;
     // The general error report for what escapes a handler; by default the
@@ -78,10 +43,10 @@ struct TAmbienteComunicador {
     std::function<void(const QString&)> ReportaErro;
 };
 
-// The main window's logic without widgets: the connection and the long-lived
-// datasets, the concentrator driver, the start-up sequence, the polling
-// cycle and the logs. Its datasets are its direct children, so
-// LigaDataSets(this, CnVarmeno) binds every one of them.
+// The main window's logic without widgets: the station (connection and
+// long-lived datasets), the concentrator driver, the start-up sequence and
+// the shutdown, the clock button and the logs. The polling cycle and the
+// link's health are parts of their own, wired here.
 class TComunicador final : public QObject, public TRegistroLog {
     Q_OBJECT
   public:
@@ -93,21 +58,6 @@ class TComunicador final : public QObject, public TRegistroLog {
     void LigaBanco();
     bool AbreConexao();
     void EscreveCabecalhoLog();
-
-    // One polling cycle. An error of the status publishing leaves it (the
-    // timer is on again by then); the timer's own slot reports it.
-    void LeConcentradorTimer();
-    // What the timer's expiry runs: one cycle, with whatever escapes it sent
-    // to the general error report.
-    void DisparoLeConcentrador();
-    void AnimaStatus();
-    // Whether the database answers; once it stopped, every call tries to
-    // reconnect. The error log gets one line when an outage starts and one
-    // when it ends; panel 0 says so meanwhile.
-    bool BancoAcessivel();
-    bool BancoInacessivel() const { return m_bancoInacessivel; }
-    TSituacaoEstacao Situacao() const;
-
     void ApagaAbastecimentosAntigos();
 
     // "Alterar &Data/Hora": asks, sets the concentrator clock and closes the
@@ -117,64 +67,45 @@ class TComunicador final : public QObject, public TRegistroLog {
     void FormClose();
     void FormDestroy();
 
-    // Runs `acao` now, or right after the cycle in progress when called from
-    // inside one, so a close never cuts a cycle.
-    void ForaDoCiclo(std::function<void()> acao);
-    bool CicloEmAndamento() const { return m_cicloEmAndamento; }
-
     // TRegistroLog: file first, then the view.
     void GravaLogErro(const QString& texto) override;
     void EscreveLinhaLog(const QString& data, const QString& hora, const QString& codBico,
                          double litros, double total, double precoUnit, const QString& sequencia,
                          const QString& id, const QString& canal) override;
 
-    // What the cycle hands records and status passes to; without them the
-    // cycle leaves the fuelings waiting in the concentrator.
-    void DefineCaptura(std::unique_ptr<TCaptura> captura);
-    void DefinePublicacaoStatus(std::unique_ptr<TPublicacaoStatus> publicacao);
-
     void RestoreMainWindow();
 
-    // What the fueling capture works with: this core's connection, datasets,
-    // switches, log, dialogs and hooks.
+    // What the fueling capture works with: this core's station, log,
+    // dialogs and hooks.
     TCapturaAbastecimento::TAmbiente AmbienteCaptura();
+    // The program's own capture and status publishing: the journal of
+    // pending fuelings beside the program, the nozzle status pass over the
+    // driver. Before FormCreate.
+    void LigaCapturaDoPrograma();
 
-    // A column of ParaPosto's current row as text; empty when the dataset
-    // is closed or has no row.
-    QString CampoParaPosto(const QString& nome) const;
+    TEstacao& Estacao() { return m_estacao; }
+    TCicloLeitura& Ciclo() { return m_ciclo; }
+    const TSaudeBanco& Saude() const { return m_saude; }
+    // The driver, empty until start-up has created it.
+    TConcentrador* Concentrador() const { return m_concentrador.get(); }
+    const TDatabaseBde& DbVarmeno() const { return m_dbVarmeno; }
+    const QString& Versao() const { return m_versao; }
+    void DefineVersao(const QString& versao) { m_versao = versao; }
 
-    const QString& TextoStatus() const { return m_textoStatus; }
     TLogArquivos& Arquivos() { return m_arquivos; }
     TDialogos& Dialogos() { return *m_ambiente.Dialogos; }
     const TRelogio& Relogio() const { return *m_ambiente.Relogio; }
-    const QString& DiretorioPrograma() const { return m_ambiente.DiretorioPrograma; }
-
-    TConexao CnVarmeno;
-    TDatabaseBde DbVarmeno;
-    TQuery* ParaPosto;
-    TDataSetEditavel* SequenciaAbast;
-    TQuery* Bombas;
-    TDataSet* MvAbast;
-    QTimer LeConcentrador;
-    std::unique_ptr<TConcentrador> Concentrador;
-    bool UsaFid = false;
-    QString Versao;
-
-    static QString TextoStatusInicial();
-    static QString TextoStatusBancoInacessivel();
+    const QString& DiretorioPrograma() const { return m_configuracao.DiretorioPrograma(); }
 
   private:
-    void ProcessaEventos();
-    // Tells the window; a failure to find out is no reason to stop a cycle.
-    void AtualizaSituacao() noexcept;
-
     TAmbienteComunicador m_ambiente;
+    TConfiguracaoEstacao m_configuracao;
     TLogArquivos m_arquivos;
-    std::unique_ptr<TCaptura> m_captura;
-    std::unique_ptr<TPublicacaoStatus> m_publicacao;
-    QString m_textoStatus;
-    bool m_cicloEmAndamento = false;
-    bool m_bancoInacessivel = false;
-    QElapsedTimer m_ultimaReconexao;
-    std::vector<std::function<void()>> m_aoFimDoCiclo;
+    TCronometroSistema m_cronometroSistema;
+    TEstacao m_estacao;
+    TDatabaseBde m_dbVarmeno;
+    TSaudeBanco m_saude;
+    TCicloLeitura m_ciclo;
+    std::unique_ptr<TConcentrador> m_concentrador;
+    QString m_versao;
 };

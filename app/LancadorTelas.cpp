@@ -10,8 +10,8 @@
 TAmbienteTela TLancadorTelasPrograma::AmbienteDe(TMenuPrin& menu) {
     TComunicador& c = menu.Comunicador();
     TAmbienteTela a;
-    a.Conexao = &c.CnVarmeno;
-    a.Concentrador = [&c] { return c.Concentrador.get(); };
+    a.Conexao = &c.Estacao().CnVarmeno();
+    a.Concentrador = [&c] { return c.Concentrador(); };
     a.Dialogos = &c.Dialogos();
     a.Relogio = &c.Relogio();
     a.ReportaErro = [&menu](const QString& texto) { menu.Relatorio().Reporta(texto); };

@@ -7,17 +7,10 @@
 
 #include "base/Erro.h"
 #include "base/FormatSettings.h"
+#include "base/IniFile.h"
 #include "base/Relogio.h"
 #include "base/Utilitarios.h"
 #include "base/Win1252.h"
-
-namespace {
-QString ComSeparador(QString diretorio) {
-    if (!diretorio.isEmpty() && !diretorio.endsWith(QLatin1Char('/')))
-        diretorio.append(QLatin1Char('/'));
-    return diretorio;
-}
-}  // namespace
 
 TLogArquivos::TLogArquivos(const TRelogio& relogio, QString diretorioPrograma,
                            std::function<void()> processaEvento)

@@ -161,7 +161,7 @@ void TMenuPrin::MontaTela() {
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setFixedHeight(19);
     StatusBar1->setSizeGripEnabled(false);
-    Painel0 = new QLabel(TComunicador::TextoStatusInicial(), StatusBar1);
+    Painel0 = new QLabel(TCicloLeitura::TextoStatusInicial(), StatusBar1);
     Painel0->setObjectName(QStringLiteral("Painel0"));
     Painel0->setFixedWidth(250);
     Painel1 = new QLabel(StatusBar1);
@@ -179,7 +179,7 @@ void TMenuPrin::MontaTela() {
 }
 
 void TMenuPrin::DefineVersao(const QString& versao) {
-    m_comunicador->Versao = versao;
+    m_comunicador->DefineVersao(versao);
 }
 
 void TMenuPrin::MostraInicial() {
@@ -247,15 +247,15 @@ void TMenuPrin::showEvent(QShowEvent* evento) {
 void TMenuPrin::FormShow() {
     m_icone->DefineHint(windowTitle());
     setWindowTitle(QStringLiteral("Varmeno for Windows - Comunicador CompanyTec ") +
-                   m_comunicador->Versao);
+                   m_comunicador->Versao());
 }
 
 void TMenuPrin::closeEvent(QCloseEvent* evento) {
     // Signals, the tray menu and a message box's own loop can all ask for
     // the close inside a cycle; the cycle finishes first.
-    if (m_comunicador->CicloEmAndamento()) {
+    if (m_comunicador->Ciclo().CicloEmAndamento()) {
         evento->ignore();
-        m_comunicador->ForaDoCiclo([this] { close(); });
+        m_comunicador->Ciclo().ForaDoCiclo([this] { close(); });
         return;
     }
     // A second request (Ctrl+C twice, a signal after "&Sair") finds the

@@ -8,21 +8,19 @@
 #include <clocale>
 #include <cstdio>
 
+#include "app/ConfiguracaoEstacao.h"
 #include "app/LogArquivos.h"
 #include "app/TravaExecucao.h"
 #include "base/Dialogos.h"
 #include "base/Erro.h"
 #include "base/FormatSettings.h"
-#include "base/IniFile.h"
 #include "base/RegistroLog.h"
 #include "base/Relogio.h"
 #include "capture/DiarioAbastecimentos.h"
+#include "capture/Estacao.h"
 #include "capture/GravaAbastecimento.h"
 #include "capture/ProcessaAbastecimento.h"
 #include "capture/RegistrosRetidos.h"
-#include "data/Conexao.h"
-#include "data/DataSet.h"
-#include "data/DataSetEditavel.h"
 #include "data/EncerramentoBanco.h"
 
 namespace {
@@ -69,49 +67,22 @@ int Lista(const QString& arquivo) {
 }
 
 int Grava(const QString& programa, const QString& arquivo) {
-    const QString ini =
-        ProcuraArquivoSemCaixa(QDir::currentPath() + u'/', QStringLiteral("caminho.ini"));
+    const TConfiguracaoEstacao configuracao(programa, QDir::currentPath());
+    const QString ini = configuracao.ArquivoCaminho();
     if (ini.isEmpty()) {
         Escreve(stderr, QStringLiteral("Caminho.ini não encontrado na pasta ") +
                             QDir::currentPath() + QStringLiteral("."));
         return Falhou;
     }
-    TConexao conexao;
-    conexao.DefineParametrosPadrao();
-    {
-        const TIniFile caminho(ini);
-        const QString secao = QStringLiteral("DATABASEESTOQUE");
-        conexao.DefineParametro(QStringLiteral("DataBase"),
-                                caminho.ReadString(secao, QStringLiteral("CAMINHO"), QString()));
-        conexao.DefineParametro(QStringLiteral("User_Name"),
-                                caminho.ReadString(secao, QStringLiteral("USUARIO"), QString()));
-        conexao.DefineParametro(QStringLiteral("Password"),
-                                caminho.ReadString(secao, QStringLiteral("SENHA"), QString()));
-    }
-    conexao.Open();
-
-    TQuery paraPosto;
-    TDataSetEditavel sequenciaAbast;
-    TQuery bombas;
-    TDataSet mvAbast;
-    for (TDataSet* d : {static_cast<TDataSet*>(&paraPosto), static_cast<TDataSet*>(&bombas),
-                        &mvAbast, static_cast<TDataSet*>(&sequenciaAbast)})
-        d->SetConnection(&conexao);
-    paraPosto.SetSQL(SqlParaPosto());
-    paraPosto.Open();
-    sequenciaAbast.SetSQL(SqlSequenciaAbast());
-    sequenciaAbast.Open();
+    TEstacao estacao;
+    estacao.CnVarmeno().DefineParametrosPadrao();
+    TConfiguracaoEstacao::LeCaminho(ini).AplicaEm(estacao.CnVarmeno());
+    estacao.Abre();
 
     TRegistroLogArquivos log(programa);
     TDialogosTerminal dialogos;
-    bool usaFid = false;
     TCapturaAbastecimento captura(TCapturaAbastecimento::TAmbiente{
-        .Conexao = conexao,
-        .Bombas = bombas,
-        .MvAbast = mvAbast,
-        .ParaPosto = paraPosto,
-        .SequenciaAbast = sequenciaAbast,
-        .UsaFid = usaFid,
+        .Estacao = estacao,
         .Log = log,
         .Dialogos = dialogos,
         .RestoreMainWindow = {},
@@ -122,7 +93,7 @@ int Grava(const QString& programa, const QString& arquivo) {
     captura.Gravacao().DefineSemIncremento(true);
 
     const TResultadoRetidos r = GravaRegistrosRetidos(
-        arquivo, captura, conexao, usaFid, [](const QString& linha) { Escreve(stdout, linha); });
+        arquivo, captura, estacao, [](const QString& linha) { Escreve(stdout, linha); });
     Escreve(stdout, QStringLiteral("Gravados: %1. Já estavam no banco: %2. Continuam retidos: %3.")
                         .arg(r.Gravados)
                         .arg(r.JaGravados)

@@ -8,9 +8,6 @@
 #include "app/SinaisTermino.h"
 #include "app/TravaExecucao.h"
 #include "base/FormatSettings.h"
-#include "capture/CapturaComDiario.h"
-#include "concentrator/StatusBicos.h"
-#include "data/DataSet.h"
 #include "data/EncerramentoBanco.h"
 #include "ui/Aplicacao.h"
 #include "ui/DialogosQt.h"
@@ -39,14 +36,7 @@ int main(int argc, char** argv) {
     TSinaisTermino sinais;
 
     TConfiguracaoMenu configuracao;
-    configuracao.LigaCaptura = [](TComunicador& c) {
-        // The journal of pending fuelings lives beside the program.
-        c.DefineCaptura(std::make_unique<TCapturaComDiario>(c.AmbienteCaptura(),
-                                                            c.DiretorioPrograma(), c.Relogio()));
-        // The driver exists only once start-up has created it.
-        c.DefinePublicacaoStatus(std::make_unique<TStatusBicos>(
-            c.CnVarmeno, [&c] { return c.Concentrador.get(); }, c, &c.Relogio()));
-    };
+    configuracao.LigaCaptura = [](TComunicador& c) { c.LigaCapturaDoPrograma(); };
     configuracao.Telas = std::make_shared<TLancadorTelasPrograma>();
     int codigo = 0;
     {

@@ -117,3 +117,9 @@ QString ProcuraArquivoSemCaixa(const QString& diretorio, const QString& nome) {
     }
     return QString();
 }
+
+QString ComSeparador(QString diretorio) {
+    if (!diretorio.isEmpty() && !diretorio.endsWith(QLatin1Char('/')))
+        diretorio.append(QLatin1Char('/'));
+    return diretorio;
+}

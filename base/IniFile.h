@@ -35,3 +35,6 @@ class TIniFile {
 // The file of that name in `diretorio`, found without regard to case; empty
 // when there is none.
 QString ProcuraArquivoSemCaixa(const QString& diretorio, const QString& nome);
+
+// The directory with one "/" at its end, as the program joins file names to it.
+QString ComSeparador(QString diretorio);

@@ -6,11 +6,12 @@
 #include "base/Dialogos.h"
 #include "base/Erro.h"
 #include "base/RegistroLog.h"
+#include "capture/Estacao.h"
 #include "data/Conexao.h"
 
 TCapturaComDiario::TCapturaComDiario(TCapturaAbastecimento::TAmbiente ambiente,
                                      const QString& diretorio, const TRelogio& relogio)
-    : m_conexao(ambiente.Conexao),
+    : m_conexao(ambiente.Estacao.CnVarmeno()),
       m_log(ambiente.Log),
       m_dialogos(ambiente.Dialogos),
       m_restaura(ambiente.RestoreMainWindow),

@@ -6,6 +6,7 @@
 #include "base/Erro.h"
 #include "base/RegistroLog.h"
 #include "base/Utilitarios.h"
+#include "capture/Estacao.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
 #include "data/DataSetEditavel.h"
@@ -48,15 +49,13 @@ const QString kFidVazio = QStringLiteral("0000000000000000");
 constexpr int kSegundosDoDia = 24 * 60 * 60;
 }  // namespace
 
-TGravacaoAbastecimento::TGravacaoAbastecimento(TConexao& conexao, TDataSet& mvAbast,
-                                               TDataSet& paraPosto,
-                                               TDataSetEditavel& sequenciaAbast, const bool& usaFid,
-                                               TRegistroLog& log, TDialogos& dialogos)
-    : m_conexao(conexao),
-      m_mvAbast(mvAbast),
-      m_paraPosto(paraPosto),
-      m_sequenciaAbast(sequenciaAbast),
-      m_usaFid(usaFid),
+TGravacaoAbastecimento::TGravacaoAbastecimento(TEstacao& estacao, TRegistroLog& log,
+                                               TDialogos& dialogos)
+    : m_estacao(estacao),
+      m_conexao(estacao.CnVarmeno()),
+      m_mvAbast(estacao.MvAbast()),
+      m_paraPosto(estacao.ParaPosto()),
+      m_sequenciaAbast(estacao.SequenciaAbast()),
       m_log(log),
       m_dialogos(dialogos) {}
 
@@ -100,7 +99,7 @@ void TGravacaoAbastecimento::GravaAbastecimento(QString& hora, const TDadosAbast
             insere.ParamDouble(QStringLiteral("PValor"), a.Valor);
             insere.ParamText(QStringLiteral("PCodProd"), a.CodProd);
             insere.ParamText(QStringLiteral("PCodGrade"), a.CodGrade);
-            if (m_usaFid && a.CodFid != kFidVazio)
+            if (m_estacao.UsaFid() && a.CodFid != kFidVazio)
                 insere.ParamText(QStringLiteral("PCodFid"), a.CodFid);
             else
                 insere.ParamNull(QStringLiteral("PCodFid"));

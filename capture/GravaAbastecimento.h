@@ -9,6 +9,7 @@ class TConexao;
 class TDataSet;
 class TDataSetEditavel;
 class TDialogos;
+class TEstacao;
 class TRegistroLog;
 
 // One decoded fueling as it goes into storage. Texts are as read from the
@@ -46,12 +47,9 @@ inline constexpr std::int32_t UltimoRegistroDoCiclo = 9999;
 // inside the transaction its caller opens and commits.
 class TGravacaoAbastecimento final {
   public:
-    // The datasets belong to the main window and outlive this object.
-    // `usaFid` is read at every fueling: start-up sets it after the window
-    // exists.
-    TGravacaoAbastecimento(TConexao& conexao, TDataSet& mvAbast, TDataSet& paraPosto,
-                           TDataSetEditavel& sequenciaAbast, const bool& usaFid, TRegistroLog& log,
-                           TDialogos& dialogos);
+    // The station outlives this object; its FID switch is read at every
+    // fueling, since start-up sets it after the window exists.
+    TGravacaoAbastecimento(TEstacao& estacao, TRegistroLog& log, TDialogos& dialogos);
     Q_DISABLE_COPY_MOVE(TGravacaoAbastecimento)
 
     // `hora` comes in as read ("hh:mm" or "hh:mm:ss") and leaves as stored
@@ -89,11 +87,11 @@ class TGravacaoAbastecimento final {
   private:
     void RecarregaCache();
 
+    const TEstacao& m_estacao;
     TConexao& m_conexao;
     TDataSet& m_mvAbast;
     TDataSet& m_paraPosto;
     TDataSetEditavel& m_sequenciaAbast;
-    const bool& m_usaFid;
     TRegistroLog& m_log;
     TDialogos& m_dialogos;
     bool m_recarrega = false;

@@ -10,6 +10,7 @@
 #include "base/RegistroLog.h"
 #include "base/Utilitarios.h"
 #include "base/Win1252.h"
+#include "capture/Estacao.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
 #include "data/DataSetEditavel.h"
@@ -100,8 +101,7 @@ QString DefeitoPermanente(const TAbastecimentoFid& registro) {
 
 TCapturaAbastecimento::TCapturaAbastecimento(TAmbiente ambiente)
     : m_ambiente(std::move(ambiente)),
-      m_gravacao(m_ambiente.Conexao, m_ambiente.MvAbast, m_ambiente.ParaPosto,
-                 m_ambiente.SequenciaAbast, m_ambiente.UsaFid, m_ambiente.Log, m_ambiente.Dialogos),
+      m_gravacao(m_ambiente.Estacao, m_ambiente.Log, m_ambiente.Dialogos),
       m_continuidade(m_ambiente.Log) {}
 
 void TCapturaAbastecimento::ProcessaAbastecimento(const TAbastecimento& registro) {
@@ -133,12 +133,13 @@ bool TCapturaAbastecimento::Existe(const TRegistro& registro) {
         return false;
     // The time is left out: storing may have moved it to a free second.
     TQuery q;
-    q.SetConnection(&m_ambiente.Conexao);
+    q.SetConnection(&m_ambiente.Estacao.CnVarmeno());
     q.SetSQL(
         QStringLiteral("Select Count(*) N From MvAbast Where Data = :PData And CodBico = :PCodBico "
                        "And Id = :PId And EncerranteFinal Between :PMinimo And :PMaximo"));
     q.ParamDate(QStringLiteral("PData"), data);
-    q.ParamText(QStringLiteral("PCodBico"), m_ambiente.Bombas.AsString(QStringLiteral("CodBico")));
+    q.ParamText(QStringLiteral("PCodBico"),
+                m_ambiente.Estacao.Bombas().AsString(QStringLiteral("CodBico")));
     q.ParamInteger(QStringLiteral("PId"), registro.Registro());
     q.ParamDouble(QStringLiteral("PMinimo"), registro.Encerrante() - 0.0005);
     q.ParamDouble(QStringLiteral("PMaximo"), registro.Encerrante() + 0.0005);
@@ -147,7 +148,7 @@ bool TCapturaAbastecimento::Existe(const TRegistro& registro) {
 }
 
 bool TCapturaAbastecimento::AbreBicos() {
-    TDataSet& bombas = m_ambiente.Bombas;
+    TDataSet& bombas = m_ambiente.Estacao.Bombas();
     bombas.Close();
     bombas.SetSQL(SqlBombas());
     bombas.ParamText(QStringLiteral("PConcentrador"), m_codigoConcentrador);
@@ -201,10 +202,11 @@ void TCapturaAbastecimento::Processa(const TRegistro& registro) {
         PreparaContinuidade();
 
         if (!m_impreDescBicoLido) {
-            m_impreDescBico = m_ambiente.ParaPosto.AsString(QStringLiteral("ImpreDescBico"));
+            m_impreDescBico =
+                m_ambiente.Estacao.ParaPosto().AsString(QStringLiteral("ImpreDescBico"));
             m_impreDescBicoLido = true;
         }
-        const TDataSet& bombas = m_ambiente.Bombas;
+        const TDataSet& bombas = m_ambiente.Estacao.Bombas();
         TDadosAbastecimento a;
         a.Data = Texto(registro.Data());
         a.CodBico = bombas.AsString(QStringLiteral("CodBico"));
@@ -228,7 +230,7 @@ void TCapturaAbastecimento::Processa(const TRegistro& registro) {
         m_gravacao.InicioDaUnidade();
         {
             // Undone before the error is handled below, when not confirmed.
-            TTransacao unidade(m_ambiente.Conexao, TDonoTransacao::Ciclo);
+            TTransacao unidade(m_ambiente.Estacao.CnVarmeno(), TDonoTransacao::Ciclo);
             m_gravacao.GravaAbastecimento(hora, a);
             unidade.Confirma();
         }
@@ -242,7 +244,7 @@ void TCapturaAbastecimento::Processa(const TRegistro& registro) {
             m_ambiente.ProcessaEventos();
     } catch (const std::exception& e) {
         const auto* banco = dynamic_cast<const EErroBanco*>(&e);
-        if (ConexaoCaiu(e, m_ambiente.Conexao))
+        if (ConexaoCaiu(e, m_ambiente.Estacao.CnVarmeno()))
             ErroLeitura(MensagemDe(e), TDesfechoCaptura::SemConexao);
         else if (RegistroBloqueado(e))
             ErroLeitura(MensagemDe(e), TDesfechoCaptura::Bloqueado);
@@ -252,7 +254,7 @@ void TCapturaAbastecimento::Processa(const TRegistro& registro) {
         else
             ErroLeitura(MensagemDe(e), TDesfechoCaptura::Falhou);
     } catch (...) {
-        ErroLeitura(QStringLiteral("Erro desconhecido"), m_ambiente.Conexao.Connected()
+        ErroLeitura(QStringLiteral("Erro desconhecido"), m_ambiente.Estacao.CnVarmeno().Connected()
                                                              ? TDesfechoCaptura::Falhou
                                                              : TDesfechoCaptura::SemConexao);
     }
@@ -262,11 +264,11 @@ void TCapturaAbastecimento::PreparaContinuidade() {
     if (!m_conferencia || m_continuidade.Carregado())
         return;
     try {
-        m_continuidade.Carrega(m_ambiente.Conexao);
+        m_continuidade.Carrega(m_ambiente.Estacao.CnVarmeno());
     } catch (const std::exception& e) {
         // A lost link fails this fueling as any statement would; any other
         // refusal leaves the check off and the storing as always.
-        if (ConexaoCaiu(e, m_ambiente.Conexao))
+        if (ConexaoCaiu(e, m_ambiente.Estacao.CnVarmeno()))
             throw;
     }
 }

@@ -8,10 +8,8 @@
 #include "capture/ContinuidadeAbastecimentos.h"
 #include "capture/GravaAbastecimento.h"
 
-class TConexao;
-class TDataSet;
-class TDataSetEditavel;
 class TDialogos;
+class TEstacao;
 class TRegistroLog;
 
 // The nozzle lookup by concentrator code, eleven lines.
@@ -52,13 +50,7 @@ class TCapturaAbastecimento final : public TCaptura {
   public:
     // Everything belongs to the main window and outlives this object.
     struct TAmbiente {
-        TConexao& Conexao;
-        TDataSet& Bombas;
-        TDataSet& MvAbast;
-        TDataSet& ParaPosto;
-        TDataSetEditavel& SequenciaAbast;
-        // Set by start-up after the window exists; read at every fueling.
-        const bool& UsaFid;
+        TEstacao& Estacao;
         TRegistroLog& Log;
         TDialogos& Dialogos;
         std::function<void()> RestoreMainWindow;

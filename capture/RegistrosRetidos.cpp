@@ -8,6 +8,7 @@
 #include "base/Erro.h"
 #include "base/Utilitarios.h"
 #include "base/Win1252.h"
+#include "capture/Estacao.h"
 #include "capture/ProcessaAbastecimento.h"
 #include "capture/registros/Abastecimento.h"
 #include "data/Conexao.h"
@@ -138,7 +139,7 @@ void ReescreveRegistrosRetidos(const QString& caminho,
 }
 
 TResultadoRetidos GravaRegistrosRetidos(const QString& caminho, TCapturaAbastecimento& captura,
-                                        TConexao& conexao, bool& usaFid,
+                                        TEstacao& estacao,
                                         const std::function<void(const QString&)>& relata) {
     TResultadoRetidos resultado;
     std::vector<TRegistroRetido> registros = LeRegistrosRetidos(caminho);
@@ -154,7 +155,7 @@ TResultadoRetidos GravaRegistrosRetidos(const QString& caminho, TCapturaAbasteci
             ficam.push_back(std::move(r));
             continue;
         }
-        usaFid = r.Forma == TFormaRegistro::Fid;
+        estacao.DefineUsaFid(r.Forma == TFormaRegistro::Fid);
         try {
             const bool jaGravado = ComRegistro(r.Bytes, r.Forma, [&captura](const auto& registro) {
                 return captura.JaGravado(registro);
@@ -167,7 +168,7 @@ TResultadoRetidos GravaRegistrosRetidos(const QString& caminho, TCapturaAbasteci
                 continue;
             }
         } catch (const std::exception& e) {
-            if (ConexaoCaiu(e, conexao)) {
+            if (ConexaoCaiu(e, estacao.CnVarmeno())) {
                 resultado.Interrompido = true;
                 ++resultado.Retidos;
                 ficam.push_back(std::move(r));

@@ -8,7 +8,7 @@
 #include "capture/registros/BytesRegistro.h"
 
 class TCapturaAbastecimento;
-class TConexao;
+class TEstacao;
 
 // One line of AbastecimentosRetidos: "<read at> <S|F> <record in hex> <reason>".
 struct TRegistroRetido {
@@ -47,9 +47,8 @@ struct TResultadoRetidos {
 // Stores each kept record again through `captura` (the program's own
 // decoding and storing), skips one whose row is already in MvAbast, keeps
 // what still fails with its new reason, and rewrites the file with what is
-// still kept. `conexao` is the capture's; `usaFid` is the flag the capture
-// reads, set per record.
+// still kept. `estacao` is the capture's; its FID switch is set per record.
 // `relata` receives one Portuguese line per record.
 TResultadoRetidos GravaRegistrosRetidos(const QString& caminho, TCapturaAbastecimento& captura,
-                                        TConexao& conexao, bool& usaFid,
+                                        TEstacao& estacao,
                                         const std::function<void(const QString&)>& relata);

@@ -25,6 +25,7 @@
 #include "base/RegistroLog.h"
 #include "base/Relogio.h"
 #include "capture/CapturaComDiario.h"
+#include "capture/Estacao.h"
 #include "capture/GravaAbastecimento.h"
 #include "capture/ProcessaAbastecimento.h"
 #include "concentrator/ClassConcentrador.h"
@@ -166,23 +167,11 @@ struct TEstacaoBench {
         : pasta(QDir::currentPath() + QStringLiteral("/bench-captura-XXXXXX")),
           banco(CriaBancoTeste(pasta.path(), true, QStringLiteral("estacao.fdb"), escritaForcada)),
           log(pasta.path() + QLatin1Char('/')) {
-        ConfiguraConexaoTeste(conexao, banco);
-        conexao.Open();
-        forcedWrites = ForcedWrites(conexao);
-        for (TDataSet* d : {static_cast<TDataSet*>(&bombas), static_cast<TDataSet*>(&paraPosto),
-                            &mvAbast, static_cast<TDataSet*>(&sequenciaAbast)})
-            d->SetConnection(&conexao);
-        paraPosto.SetSQL(SqlParaPosto());
-        paraPosto.Open();
-        sequenciaAbast.SetSQL(SqlSequenciaAbast());
-        sequenciaAbast.Open();
+        ConfiguraConexaoTeste(estacao.CnVarmeno(), banco);
+        estacao.Abre();
+        forcedWrites = ForcedWrites(estacao.CnVarmeno());
         const TCapturaAbastecimento::TAmbiente ambiente{
-            .Conexao = conexao,
-            .Bombas = bombas,
-            .MvAbast = mvAbast,
-            .ParaPosto = paraPosto,
-            .SequenciaAbast = sequenciaAbast,
-            .UsaFid = usaFid,
+            .Estacao = estacao,
             .Log = log,
             .Dialogos = dialogos,
             .RestoreMainWindow = [] {},
@@ -204,9 +193,6 @@ struct TEstacaoBench {
     ~TEstacaoBench() {
         captura.reset();
         comDiario.reset();
-        for (TDataSet* d : {static_cast<TDataSet*>(&bombas), static_cast<TDataSet*>(&paraPosto),
-                            &mvAbast, static_cast<TDataSet*>(&sequenciaAbast)})
-            d->Close();
     }
 
     // A fueling a second after the previous one: its slot is free at once.
@@ -235,12 +221,8 @@ struct TEstacaoBench {
     QTemporaryDir pasta;
     QString banco;
     TRegistroLogArquivos log;
-    TConexao conexao;
-    TQuery bombas, paraPosto;
-    TDataSet mvAbast;
-    TDataSetEditavel sequenciaAbast;
+    TEstacao estacao;
     TDialogosRoteiro dialogos;
-    bool usaFid = false;
     TRelogioSistema relogio;
     std::unique_ptr<TCapturaAbastecimento> captura;
     std::unique_ptr<TCapturaComDiario> comDiario;

@@ -86,12 +86,7 @@ int main(int argc, char** argv) {
     configuracao.DiretorioPrograma = programa;
     configuracao.DiretorioTrabalho = trabalho;
     configuracao.EsperaLigaBancoMs = 0;
-    configuracao.LigaCaptura = [](TComunicador& c) {
-        c.DefineCaptura(std::make_unique<TCapturaComDiario>(c.AmbienteCaptura(),
-                                                            c.DiretorioPrograma(), c.Relogio()));
-        c.DefinePublicacaoStatus(std::make_unique<TStatusBicos>(
-            c.CnVarmeno, [&c] { return c.Concentrador.get(); }, c, &c.Relogio()));
-    };
+    configuracao.LigaCaptura = [](TComunicador& c) { c.LigaCapturaDoPrograma(); };
 
     long rss100 = -1;
     long rssInicio = -1;
@@ -101,16 +96,16 @@ int main(int argc, char** argv) {
         TMenuPrin janela(std::move(configuracao));
         TComunicador& c = janela.Comunicador();
         // Cycles run back to back here, not a second apart.
-        c.LeConcentrador.stop();
+        c.Ciclo().Desliga();
         rssInicio = RssKb();
         const auto inicio = std::chrono::steady_clock::now();
         for (int i = 1; i <= total; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
-            c.DisparoLeConcentrador();
+            c.Ciclo().DisparoLeConcentrador();
             ciclosMs.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                     .count());
-            c.LeConcentrador.stop();
+            c.Ciclo().Desliga();
             if (i == 100)
                 rss100 = RssKb();
             if (i % 5000 == 0) {

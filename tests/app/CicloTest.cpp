@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QThread>
 #include <QTimer>
 
 #include "DialogosRoteiro.h"
@@ -18,13 +17,13 @@ class Ciclo : public ::testing::Test {
         p.VisualizaStatus = visualiza;
         TComunicador& c = posto.Inicia(p);
         ASSERT_TRUE(posto.Dialogos.Caixas.empty());
-        ASSERT_TRUE(c.LeConcentrador.isActive());
+        ASSERT_TRUE(c.Ciclo().LeConcentrador().isActive());
         auto captura = std::make_unique<TCapturaFalsa>();
         Captura = captura.get();
-        c.DefineCaptura(std::move(captura));
+        c.Ciclo().DefineCaptura(std::move(captura));
         auto publicacao = std::make_unique<TPublicacaoFalsa>();
         Publicacao = publicacao.get();
-        c.DefinePublicacaoStatus(std::move(publicacao));
+        c.Ciclo().DefinePublicacaoStatus(std::move(publicacao));
     }
     TComunicador& C() { return *posto.Comunicador; }
 
@@ -49,11 +48,11 @@ class Ciclo : public ::testing::Test {
 TEST_F(Ciclo, QuatorzeCiclosTrazemAAnimacaoDeVolta) {
     Inicia();
     const QString base = QStringLiteral(" Procurando Abastecimentos");
-    ASSERT_EQ(C().TextoStatus(), base);
+    ASSERT_EQ(C().Ciclo().TextoStatus(), base);
     for (int k = 1; k <= 14; ++k) {
-        C().LeConcentradorTimer();
+        C().Ciclo().LeConcentradorTimer();
         const QString esperado = base + QString(k % 14, u'.');
-        ASSERT_EQ(C().TextoStatus(), esperado) << "ciclo " << k;
+        ASSERT_EQ(C().Ciclo().TextoStatus(), esperado) << "ciclo " << k;
         ASSERT_EQ(posto.Janela.Status, esperado) << "ciclo " << k;
     }
 }
@@ -61,37 +60,52 @@ TEST_F(Ciclo, QuatorzeCiclosTrazemAAnimacaoDeVolta) {
 TEST_F(Ciclo, UmCicloLeUmRegistroEntregaPublicaDeixaEventosRodarERelignaOTimer) {
     Inicia();
     PostaMarcaDeEventos();
-    C().LeConcentradorTimer();
+    C().Ciclo().LeConcentradorTimer();
     EXPECT_EQ(posto.Concentrador->Leituras, 1);
     EXPECT_EQ(posto.Concentrador->LeiturasFid, 0);
     EXPECT_EQ(Captura->Padrao, 1);
     EXPECT_TRUE(Captura->Presente);
     EXPECT_EQ(Publicacao->Passes, 1);
     EXPECT_TRUE(EventosRodaram());
-    EXPECT_TRUE(C().LeConcentrador.isActive());
-    EXPECT_FALSE(C().CicloEmAndamento());
+    EXPECT_TRUE(C().Ciclo().LeConcentrador().isActive());
+    EXPECT_FALSE(C().Ciclo().CicloEmAndamento());
 }
 
-// A fueling that takes a while to store.
-class TCapturaLenta final : public TCaptura {
+// Looks at the timer while the fueling is stored.
+class TCapturaOlhaTimer final : public TCaptura {
   public:
-    void ProcessaAbastecimento(const TAbastecimento&) override { QThread::msleep(400); }
+    explicit TCapturaOlhaTimer(const QTimer& timer) : m_timer(timer) {}
+    void ProcessaAbastecimento(const TAbastecimento&) override {
+        ++Processados;
+        AtivoDurante = AtivoDurante || m_timer.isActive();
+    }
     void ProcessaAbastecimentoFID(const TAbastecimentoFid&) override {}
+    int Processados = 0;
+    bool AtivoDurante = false;
+
+  private:
+    const QTimer& m_timer;
 };
 
+// Off while the cycle works and started again at its end: the next cycle
+// counts 1000 ms from the end of this one, however long the storing took.
 TEST_F(Ciclo, OProximoCicloContaDoFimDoAnterior) {
     Inicia();
-    C().DefineCaptura(std::make_unique<TCapturaLenta>());
-    C().LeConcentradorTimer();
-    ASSERT_TRUE(C().LeConcentrador.isActive());
-    // Counted from the start, less than 600 ms would be left.
-    EXPECT_GT(C().LeConcentrador.remainingTime(), 900);
+    ASSERT_TRUE(C().Ciclo().LeConcentrador().isActive());
+    auto captura = std::make_unique<TCapturaOlhaTimer>(C().Ciclo().LeConcentrador());
+    TCapturaOlhaTimer* olha = captura.get();
+    C().Ciclo().DefineCaptura(std::move(captura));
+    C().Ciclo().LeConcentradorTimer();
+    EXPECT_EQ(olha->Processados, 1);
+    EXPECT_FALSE(olha->AtivoDurante);
+    EXPECT_TRUE(C().Ciclo().LeConcentrador().isActive());
+    EXPECT_TRUE(C().Ciclo().LeConcentrador().isSingleShot());
 }
 
 TEST_F(Ciclo, ComFidLeAFormaFid) {
     Inicia();
-    C().UsaFid = true;
-    C().LeConcentradorTimer();
+    C().Estacao().DefineUsaFid(true);
+    C().Ciclo().LeConcentradorTimer();
     EXPECT_EQ(posto.Concentrador->LeiturasFid, 1);
     EXPECT_EQ(posto.Concentrador->Leituras, 0);
     EXPECT_EQ(Captura->Fid, 1);
@@ -102,7 +116,7 @@ TEST_F(Ciclo, ErroDeLeituraDaUmaLinhaDeLogEOProximoCicloRoda) {
     Inicia();
     posto.Concentrador->FalhaLeitura = QStringLiteral("Falha na porta\rserial");
     PostaMarcaDeEventos();
-    C().LeConcentradorTimer();
+    C().Ciclo().LeConcentradorTimer();
     EXPECT_EQ(posto.ErrosLog(),
               QStringList{TPosto::Carimbo() +
                           QStringLiteral("Erro ao ler abastecimento: Falha na porta\rserial")});
@@ -110,11 +124,11 @@ TEST_F(Ciclo, ErroDeLeituraDaUmaLinhaDeLogEOProximoCicloRoda) {
     // Publishing and the event step still run.
     EXPECT_EQ(Publicacao->Passes, 1);
     EXPECT_TRUE(EventosRodaram());
-    EXPECT_TRUE(C().LeConcentrador.isActive());
+    EXPECT_TRUE(C().Ciclo().LeConcentrador().isActive());
     EXPECT_TRUE(posto.Relatados.isEmpty());
 
     posto.Concentrador->FalhaLeitura.reset();
-    C().LeConcentradorTimer();
+    C().Ciclo().LeConcentradorTimer();
     EXPECT_EQ(posto.Concentrador->Leituras, 2);
     EXPECT_EQ(Captura->Padrao, 1);
     EXPECT_EQ(posto.ErrosLog().size(), 1);
@@ -124,15 +138,15 @@ TEST_F(Ciclo, ErroDaPublicacaoSaiDoCicloComOTimerLigadoEVaiAoRelatorio) {
     Inicia();
     Publicacao->Falha = QStringLiteral("Erro ao atualizar o status");
     PostaMarcaDeEventos();
-    EXPECT_THROW(C().LeConcentradorTimer(), EErro);
-    EXPECT_TRUE(C().LeConcentrador.isActive());
+    EXPECT_THROW(C().Ciclo().LeConcentradorTimer(), EErro);
+    EXPECT_TRUE(C().Ciclo().LeConcentrador().isActive());
     EXPECT_FALSE(EventosRodaram());
-    EXPECT_FALSE(C().CicloEmAndamento());
+    EXPECT_FALSE(C().Ciclo().CicloEmAndamento());
 
     // The timer's expiry hands it to the general report.
-    C().DisparoLeConcentrador();
+    C().Ciclo().DisparoLeConcentrador();
     EXPECT_EQ(posto.Relatados, QStringList{QStringLiteral("Erro ao atualizar o status")});
-    EXPECT_TRUE(C().LeConcentrador.isActive());
+    EXPECT_TRUE(C().Ciclo().LeConcentrador().isActive());
 }
 
 TEST_F(Ciclo, StatusSoPublicadoComSExatoDoParaPostoComoAberto) {
@@ -144,9 +158,9 @@ TEST_F(Ciclo, StatusSoPublicadoComSExatoDoParaPostoComoAberto) {
         TComunicador& c = outro.Inicia(p);
         auto publicacao = std::make_unique<TPublicacaoFalsa>();
         TPublicacaoFalsa* pub = publicacao.get();
-        c.DefinePublicacaoStatus(std::move(publicacao));
-        c.LeConcentradorTimer();
-        c.LeConcentradorTimer();
+        c.Ciclo().DefinePublicacaoStatus(std::move(publicacao));
+        c.Ciclo().LeConcentradorTimer();
+        c.Ciclo().LeConcentradorTimer();
         EXPECT_EQ(pub->Passes, 0) << valor.toStdString();
     }
 
@@ -154,23 +168,23 @@ TEST_F(Ciclo, StatusSoPublicadoComSExatoDoParaPostoComoAberto) {
     Inicia(QStringLiteral("S"));
     ExecutaSql(posto.Banco,
                QStringLiteral("UPDATE ParaPosto SET visualizastatusbomba = 'N'; COMMIT;"));
-    C().LeConcentradorTimer();
+    C().Ciclo().LeConcentradorTimer();
     EXPECT_EQ(Publicacao->Passes, 1);
 }
 
 TEST_F(Ciclo, UnidadeDeTrabalhoDeTelaAbertaDeixaOAbastecimentoNoConcentrador) {
     Inicia();
-    auto tela = std::make_unique<TTransacao>(C().CnVarmeno, TDonoTransacao::Tela);
-    C().LeConcentradorTimer();
+    auto tela = std::make_unique<TTransacao>(C().Estacao().CnVarmeno(), TDonoTransacao::Tela);
+    C().Ciclo().LeConcentradorTimer();
     EXPECT_EQ(posto.Concentrador->Leituras, 0);
     EXPECT_EQ(Publicacao->Passes, 0);
-    EXPECT_EQ(C().TextoStatus(), QStringLiteral(" Procurando Abastecimentos."));
-    EXPECT_TRUE(C().LeConcentrador.isActive());
+    EXPECT_EQ(C().Ciclo().TextoStatus(), QStringLiteral(" Procurando Abastecimentos."));
+    EXPECT_TRUE(C().Ciclo().LeConcentrador().isActive());
     // The screen's unit of work is neither committed nor undone.
-    EXPECT_TRUE(C().CnVarmeno.InTransaction());
+    EXPECT_TRUE(C().Estacao().CnVarmeno().InTransaction());
     tela.reset();
 
-    C().LeConcentradorTimer();
+    C().Ciclo().LeConcentradorTimer();
     EXPECT_EQ(posto.Concentrador->Leituras, 1);
     EXPECT_EQ(Publicacao->Passes, 1);
 }
@@ -178,17 +192,17 @@ TEST_F(Ciclo, UnidadeDeTrabalhoDeTelaAbertaDeixaOAbastecimentoNoConcentrador) {
 TEST_F(Ciclo, TransacaoSemDonoNaoSeguraOCiclo) {
     Inicia();
     // Left open by nobody's unit of work: the cycle undoes it and goes on.
-    IniciaTransacao(C().CnVarmeno);
-    C().LeConcentradorTimer();
+    IniciaTransacao(C().Estacao().CnVarmeno());
+    C().Ciclo().LeConcentradorTimer();
     EXPECT_EQ(posto.Concentrador->Leituras, 1);
     EXPECT_EQ(Publicacao->Passes, 1);
-    EXPECT_FALSE(C().CnVarmeno.InTransaction());
+    EXPECT_FALSE(C().Estacao().CnVarmeno().InTransaction());
 }
 
 TEST_F(Ciclo, SemDecodificadorNaoTiraNadaDoConcentrador) {
     Inicia();
-    C().DefineCaptura(nullptr);
-    C().LeConcentradorTimer();
+    C().Ciclo().DefineCaptura(nullptr);
+    C().Ciclo().LeConcentradorTimer();
     EXPECT_EQ(posto.Concentrador->Leituras, 0);
 }
 
@@ -201,18 +215,18 @@ TEST_F(Ciclo, NenhumaCaixaSeEmpilhaEnquantoUmaEstaAberta) {
     posto.Dialogos.AoMostrar = [&](const TDialogosRoteiro::Caixa&) {
         // The box is modal and lets events run: the timer keeps firing.
         for (; disparosNaCaixa < 3; ++disparosNaCaixa)
-            C().DisparoLeConcentrador();
+            C().Ciclo().DisparoLeConcentrador();
     };
-    C().DisparoLeConcentrador();
+    C().Ciclo().DisparoLeConcentrador();
     ASSERT_EQ(posto.Dialogos.Caixas.size(), 1u);
     EXPECT_EQ(posto.Dialogos.Caixas[0].Tipo, TTipoMensagem::Erro);
     EXPECT_EQ(posto.Dialogos.Caixas[0].Texto, QStringLiteral("Erro ao atualizar o status"));
     const QString linha = TPosto::Carimbo() + QStringLiteral("Erro ao atualizar o status");
     EXPECT_EQ(posto.ErrosLog(), (QStringList{linha, linha, linha}));
-    EXPECT_TRUE(C().LeConcentrador.isActive());
+    EXPECT_TRUE(C().Ciclo().LeConcentrador().isActive());
 
     // Once the box is closed the next error gets its own box.
-    C().DisparoLeConcentrador();
+    C().Ciclo().DisparoLeConcentrador();
     EXPECT_EQ(posto.Dialogos.Caixas.size(), 2u);
 }
 
@@ -222,17 +236,17 @@ TEST_F(Ciclo, FechamentoPedidoDentroDoCicloEsperaOFimDoCiclo) {
     bool cicloNoFechamento = true;
     const auto fecha = [&] {
         ++fechamentos;
-        cicloNoFechamento = C().CicloEmAndamento();
+        cicloNoFechamento = C().Ciclo().CicloEmAndamento();
     };
     // A close asked for from the cycle's event step, as a signal would.
-    QTimer::singleShot(0, [&] { C().ForaDoCiclo(fecha); });
-    C().LeConcentradorTimer();
+    QTimer::singleShot(0, [&] { C().Ciclo().ForaDoCiclo(fecha); });
+    C().Ciclo().LeConcentradorTimer();
     EXPECT_EQ(fechamentos, 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(fechamentos, 1);
     EXPECT_FALSE(cicloNoFechamento);
 
-    C().ForaDoCiclo(fecha);
+    C().Ciclo().ForaDoCiclo(fecha);
     EXPECT_EQ(fechamentos, 2);
 }
 

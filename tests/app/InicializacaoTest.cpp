@@ -60,13 +60,13 @@ TEST(Inicializacao, BoaPartidaComSimuladorLigaTimerLeFidEAcertaRelogio) {
     TComunicador& c = posto.Inicia(p);
 
     EXPECT_TRUE(posto.Dialogos.Caixas.empty()) << posto.Dialogos.Caixas.front().Texto.toStdString();
-    EXPECT_TRUE(c.LeConcentrador.isActive());
-    EXPECT_TRUE(c.LeConcentrador.isSingleShot());
-    EXPECT_EQ(c.LeConcentrador.interval(), 1000);
-    EXPECT_TRUE(c.UsaFid);
-    EXPECT_TRUE(c.CnVarmeno.Connected());
-    EXPECT_TRUE(c.ParaPosto->Active());
-    EXPECT_TRUE(c.SequenciaAbast->Active());
+    EXPECT_TRUE(c.Ciclo().LeConcentrador().isActive());
+    EXPECT_TRUE(c.Ciclo().LeConcentrador().isSingleShot());
+    EXPECT_EQ(c.Ciclo().LeConcentrador().interval(), 1000);
+    EXPECT_TRUE(c.Estacao().UsaFid());
+    EXPECT_TRUE(c.Estacao().CnVarmeno().Connected());
+    EXPECT_TRUE(c.Estacao().ParaPosto().Active());
+    EXPECT_TRUE(c.Estacao().SequenciaAbast().Active());
     EXPECT_EQ(posto.Janela.PedidosFim, 0);
     EXPECT_EQ(posto.Janela.PedidosFechamento, 0);
     EXPECT_FALSE(QFile::exists(posto.Programa() + QStringLiteral("LogErroConcentrador")));
@@ -75,7 +75,7 @@ TEST(Inicializacao, BoaPartidaComSimuladorLigaTimerLeFidEAcertaRelogio) {
     // Closing closes the port; destroying frees the driver without a call.
     c.FormClose();
     c.FormDestroy();
-    EXPECT_EQ(c.Concentrador, nullptr);
+    EXPECT_EQ(c.Concentrador(), nullptr);
     EXPECT_EQ(sim.Chamadas(),
               (QList<QByteArray>{"InicializaSerial 3", "SetClock \"AUTO\"", "FechaSerial"}));
 }
@@ -87,7 +87,7 @@ TEST(Inicializacao, CabecalhoELogDoDiaVemAntesDoBanco) {
     ASSERT_EQ(posto.Janela.Cabecalho.size(), 4);
     EXPECT_TRUE(posto.Janela.Cabecalho[0].endsWith(QStringLiteral("25/12/2024")));
     EXPECT_TRUE(posto.Janela.Log.isEmpty());
-    EXPECT_FALSE(c.UsaFid);
+    EXPECT_FALSE(c.Estacao().UsaFid());
     EXPECT_EQ(posto.Concentrador->Carregamentos, 1);
 }
 
@@ -139,7 +139,7 @@ TEST_P(FalhaPartida, CaixaDeErroPedidoDeFechamentoLinhaDeLogEFim) {
     EXPECT_EQ(posto.Janela.PedidosFim, 1);
     EXPECT_EQ(posto.ErrosLog(),
               QStringList{TPosto::Carimbo() + QStringLiteral("Erro na inicialização: ") + motivo});
-    EXPECT_FALSE(c.LeConcentrador.isActive());
+    EXPECT_FALSE(c.Ciclo().LeConcentrador().isActive());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -208,7 +208,7 @@ TEST(Inicializacao, SerialDoSimuladorQueNaoAbreFalhaAPartida) {
     ASSERT_EQ(posto.Dialogos.Caixas.size(), 1u);
     EXPECT_EQ(posto.Dialogos.Caixas[0].Texto,
               QStringLiteral("Erro ao tentar a conexão com a porta serial!!"));
-    EXPECT_FALSE(c.LeConcentrador.isActive());
+    EXPECT_FALSE(c.Ciclo().LeConcentrador().isActive());
     EXPECT_EQ(posto.ErrosLog().size(), 1);
 }
 
@@ -223,7 +223,7 @@ TEST(Inicializacao, PortaConcSoOQuartoCaractereConta) {
         p.PortaConc = porta;
         TComunicador& c = posto.Inicia(p);
         EXPECT_EQ(posto.Concentrador->Portas, QList<int>{numero}) << porta.toStdString();
-        EXPECT_TRUE(c.LeConcentrador.isActive()) << porta.toStdString();
+        EXPECT_TRUE(c.Ciclo().LeConcentrador().isActive()) << porta.toStdString();
         EXPECT_TRUE(posto.Dialogos.Caixas.empty()) << porta.toStdString();
     }
 }
@@ -243,7 +243,7 @@ TEST(Inicializacao, SemUsoDeConcentradorAvisaPedeOFimEOsPassosSeguintesAindaRoda
         EXPECT_EQ(posto.Janela.PedidosFim, 1);
         EXPECT_EQ(posto.Janela.PedidosFechamento, 0);
         EXPECT_EQ(posto.Concentrador->Portas, QList<int>{1});
-        EXPECT_TRUE(c.LeConcentrador.isActive());
+        EXPECT_TRUE(c.Ciclo().LeConcentrador().isActive());
         EXPECT_TRUE(posto.ErrosLog().isEmpty());
     }
 }
@@ -274,7 +274,7 @@ TEST(Inicializacao, ParaPostoVazioOuNuloAvisaEFalhaNaConversaoDaPorta) {
             posto.ErrosLog(),
             QStringList{TPosto::Carimbo() + QStringLiteral("Erro na inicialização: ") + motivo});
         EXPECT_TRUE(posto.Concentrador->Portas.isEmpty());
-        EXPECT_FALSE(c.LeConcentrador.isActive());
+        EXPECT_FALSE(c.Ciclo().LeConcentrador().isActive());
     }
 }
 
@@ -297,7 +297,7 @@ TEST(Inicializacao, ErroAoConfigurarConexaoAvisaESegueParaOPassoSeguinte) {
     ASSERT_EQ(erros.size(), 1);
     EXPECT_EQ(erros[0],
               TPosto::Carimbo() + QStringLiteral("Erro na inicialização: ") + caixas[1].Texto);
-    EXPECT_FALSE(c.LeConcentrador.isActive());
+    EXPECT_FALSE(c.Ciclo().LeConcentrador().isActive());
 }
 
 TEST(Inicializacao, CaminhoIniQueNaoSeLeAvisaComOMotivoEmVezDeSerTidoPorVazio) {
@@ -349,8 +349,8 @@ TEST(Inicializacao, EstruturaQueFaltaNoBancoENomeadaEAPartidaTermina) {
         EXPECT_EQ(posto.ErrosLog(), QStringList{TPosto::Carimbo() +
                                                 QStringLiteral("Erro na inicialização: ") + texto});
         EXPECT_EQ(posto.Janela.PedidosFechamento, 1);
-        EXPECT_FALSE(comunicador.LeConcentrador.isActive());
-        EXPECT_FALSE(comunicador.Concentrador) << "the concentrator is never touched";
+        EXPECT_FALSE(comunicador.Ciclo().LeConcentrador().isActive());
+        EXPECT_FALSE(comunicador.Concentrador()) << "the concentrator is never touched";
     }
 }
 
@@ -389,7 +389,7 @@ TEST(Inicializacao, CaminhoIniEstragadoTerminaAPartidaComAvisoELinhaDeLog) {
                   QStringList{TPosto::Carimbo() + QStringLiteral("Erro na inicialização: ") +
                               caixas[1].Texto});
         EXPECT_EQ(posto.Janela.PedidosFim, 1);
-        EXPECT_FALSE(comunicador.Concentrador);
+        EXPECT_FALSE(comunicador.Concentrador());
     }
 }
 
@@ -424,8 +424,8 @@ TEST(Inicializacao, FalhaDaLimpezaMostraAvisoGravaLogEAPartidaTermina) {
     EXPECT_EQ(posto.ErrosLog(),
               QStringList{TPosto::Carimbo() +
                           QStringLiteral("Erro ao apagar os abastecimentos antigos. ") + motivo});
-    EXPECT_TRUE(c.LeConcentrador.isActive());
-    EXPECT_TRUE(c.UsaFid);
+    EXPECT_TRUE(c.Ciclo().LeConcentrador().isActive());
+    EXPECT_TRUE(c.Estacao().UsaFid());
     EXPECT_EQ(posto.Janela.PedidosFim, 0);
     EXPECT_EQ(posto.Janela.PedidosFechamento, 0);
 }
@@ -445,8 +445,8 @@ TEST(Inicializacao, BancoQueVoltaDuranteAPerguntaConectaNoSim) {
     c.FormCreate();
     ASSERT_EQ(posto.Dialogos.Caixas.size(), 1u);
     EXPECT_EQ(posto.Dialogos.Caixas[0].Botoes, TBotoes::SimNao);
-    EXPECT_TRUE(c.CnVarmeno.Connected());
-    EXPECT_TRUE(c.LeConcentrador.isActive());
+    EXPECT_TRUE(c.Estacao().CnVarmeno().Connected());
+    EXPECT_TRUE(c.Ciclo().LeConcentrador().isActive());
     EXPECT_TRUE(posto.ErrosLog().isEmpty());
 }
 
@@ -460,9 +460,9 @@ TEST(Inicializacao, CaminhoIniSoAoLadoDoProgramaNaoEUsado) {
     TComunicador& c = posto.Cria();
     c.FormCreate();
     EXPECT_TRUE(posto.Dialogos.Caixas.empty());
-    EXPECT_EQ(c.CnVarmeno.Parametro(QStringLiteral("Database")), posto.Banco);
-    EXPECT_TRUE(c.CnVarmeno.Connected());
-    EXPECT_TRUE(c.LeConcentrador.isActive());
+    EXPECT_EQ(c.Estacao().CnVarmeno().Parametro(QStringLiteral("Database")), posto.Banco);
+    EXPECT_TRUE(c.Estacao().CnVarmeno().Connected());
+    EXPECT_TRUE(c.Ciclo().LeConcentrador().isActive());
 }
 
 TEST(Inicializacao, CaminhoIniEncontradoSemConsiderarCaixaESenhaVaziaTiraALinha) {
@@ -484,11 +484,13 @@ TEST(Inicializacao, CaminhoIniEncontradoSemConsiderarCaixaESenhaVaziaTiraALinha)
         TComunicador& c = posto.Cria();
         c.FormCreate();
         EXPECT_TRUE(posto.Dialogos.Caixas.empty()) << caso.Arquivo.toStdString();
-        EXPECT_EQ(c.CnVarmeno.Parametro(QStringLiteral("Database")), posto.Banco);
-        EXPECT_EQ(TemLinha(c.CnVarmeno.Parametros(), QStringLiteral("Password")), caso.LinhaSenha)
-            << c.CnVarmeno.Parametros().join(u'|').toStdString();
-        EXPECT_EQ(c.CnVarmeno.Parametro(QStringLiteral("User_Name")), QStringLiteral("SYSDBA"));
-        EXPECT_TRUE(c.CnVarmeno.Connected());
+        EXPECT_EQ(c.Estacao().CnVarmeno().Parametro(QStringLiteral("Database")), posto.Banco);
+        EXPECT_EQ(TemLinha(c.Estacao().CnVarmeno().Parametros(), QStringLiteral("Password")),
+                  caso.LinhaSenha)
+            << c.Estacao().CnVarmeno().Parametros().join(u'|').toStdString();
+        EXPECT_EQ(c.Estacao().CnVarmeno().Parametro(QStringLiteral("User_Name")),
+                  QStringLiteral("SYSDBA"));
+        EXPECT_TRUE(c.Estacao().CnVarmeno().Connected());
     }
 }
 
@@ -509,7 +511,8 @@ TEST(Inicializacao, UsaFidSoComSExato) {
             GravaTexto(posto.Programa() + QStringLiteral("VarmenoECF.INI"),
                        QString::fromUtf8(caso.Conteudo));
         TComunicador& c = posto.Inicia();
-        EXPECT_EQ(c.UsaFid, caso.Fid) << (caso.Conteudo ? caso.Conteudo : "sem arquivo");
+        EXPECT_EQ(c.Estacao().UsaFid(), caso.Fid)
+            << (caso.Conteudo ? caso.Conteudo : "sem arquivo");
     }
 }
 

@@ -98,7 +98,7 @@ class Janela : public ::testing::Test {
         };
         cfg.LigaCaptura = [this](TComunicador& c) {
             if (captura)
-                c.DefineCaptura(std::move(captura));
+                c.Ciclo().DefineCaptura(std::move(captura));
         };
         cfg.Telas = telas;
         cfg.UsaBandeja = bandeja;
@@ -446,7 +446,7 @@ TEST_F(Janela, FechamentoPedidoNoMeioDoCicloEsperaOFimDoCiclo) {
     TMenuPrin& m = Cria();
     ponteiro = &m;
     m.RestoreMainWindow();
-    m.Comunicador().LeConcentradorTimer();
+    m.Comunicador().Ciclo().LeConcentradorTimer();
     EXPECT_EQ(capturaQueFecha->FinalizacoesDurante, 0);
     EXPECT_EQ(Executa(), 0);
     EXPECT_EQ(concentrador->Finalizacoes, 1);
@@ -474,11 +474,11 @@ TEST_F(Janela, IconeDaBandejaMostraOAlertaDepoisDoCiclo) {
     EXPECT_EQ(m.windowIcon().cacheKey(), m.CoolTrayIcon1().IconeDeAlerta().cacheKey())
         << "without a tray host the window's own icon says it";
     estado->Retidos = false;
-    m.Comunicador().LeConcentradorTimer();
+    m.Comunicador().Ciclo().LeConcentradorTimer();
     EXPECT_FALSE(m.CoolTrayIcon1().EmAlerta());
     EXPECT_EQ(m.windowIcon().cacheKey(), m.CoolTrayIcon1().IconeNormal().cacheKey());
     estado->Pendentes = true;
-    m.Comunicador().LeConcentradorTimer();
+    m.Comunicador().Ciclo().LeConcentradorTimer();
     EXPECT_TRUE(m.CoolTrayIcon1().Alertas().Pendentes);
     EXPECT_FALSE(m.CoolTrayIcon1().Alertas().BancoInacessivel);
 }

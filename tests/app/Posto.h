@@ -79,6 +79,7 @@ class TPosto {
         a.DiretorioTrabalho = Trabalho();
         a.EsperaLigaBancoMs = 0;
         a.IntervaloReconexaoMs = IntervaloReconexaoMs;
+        a.Cronometro = &Cronometro;
         if (Fabrica) {
             a.FabricaConcentrador = Fabrica;
         } else {
@@ -127,8 +128,10 @@ class TPosto {
     TRelogioFixo Relogio;
     TJanelaFalsa Janela;
     std::function<std::unique_ptr<TConcentrador>()> Fabrica;
-    // Reconnects at every cycle unless a test wants them spaced out.
+    // Reconnects at every cycle unless a test wants them spaced out; the
+    // spacing is counted on a clock the test moves.
     int IntervaloReconexaoMs = 0;
+    TCronometroFixo Cronometro;
     std::function<void(TConcentradorFalso&)> AoCriarConcentrador;
     TConcentradorFalso* Concentrador = nullptr;
     QStringList Relatados;

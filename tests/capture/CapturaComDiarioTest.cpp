@@ -30,20 +30,7 @@ class CapturaComDiario : public ::testing::Test {
         Reinicia();
     }
     void Reinicia() {
-        Captura = std::make_unique<TCapturaComDiario>(
-            TCapturaAbastecimento::TAmbiente{
-                .Conexao = e.Conexao,
-                .Bombas = e.Bombas,
-                .MvAbast = e.MvAbast,
-                .ParaPosto = e.ParaPosto,
-                .SequenciaAbast = e.SequenciaAbast,
-                .UsaFid = e.UsaFid,
-                .Log = e.Log,
-                .Dialogos = e.Dialogos,
-                .RestoreMainWindow = [this] { ++e.Restauracoes; },
-                .ProcessaEventos = [] {},
-            },
-            Programa(), relogio);
+        Captura = std::make_unique<TCapturaComDiario>(e.Ambiente(), Programa(), relogio);
         Captura->CarregaPendentes();
     }
     QString Programa() const { return QDir(e.Pasta.path()).filePath(QStringLiteral("programa")); }
@@ -84,7 +71,7 @@ TEST_F(CapturaComDiario, OQueUmaExecucaoDeixouEGravadoEUmaUltimaLinhaDanificadaS
 }
 
 TEST_F(CapturaComDiario, EntradaComEtiquetaVoltaNaFormaComEtiqueta) {
-    e.UsaFid = true;
+    e.Estacao.DefineUsaFid(true);
     TCampos campos;
     campos.Fid = "TAG0000000000042";
     const TAbastecimentoFid registro = RegistroFid(campos);
@@ -284,13 +271,13 @@ TEST_F(CapturaComDiario, LigacaoPerdidaNoMeioNaoMostraCaixaEGravaDepoisUmaVezSo)
     };
     Captura->ProcessaAbastecimento(RegistroPadrao(TCampos()));
     EXPECT_EQ(Captura->Captura().Desfecho(), TDesfechoCaptura::SemConexao);
-    EXPECT_FALSE(e.Conexao.Connected());
+    EXPECT_FALSE(e.Estacao.CnVarmeno().Connected());
     EXPECT_TRUE(e.Dialogos.Caixas.empty());
     EXPECT_EQ(e.Restauracoes, 0);
     EXPECT_EQ(Linhas(), 0);
     EXPECT_TRUE(Pendentes().startsWith("P 1 "));
 
-    e.Conexao.Open();
+    e.Estacao.CnVarmeno().Open();
     EXPECT_TRUE(Captura->RetomaPendentes());
     EXPECT_EQ(Linhas(), 1);
     EXPECT_TRUE(Pendentes().isEmpty());

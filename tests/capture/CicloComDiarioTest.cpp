@@ -84,11 +84,11 @@ class CicloComDiario : public ::testing::Test {
         TComunicador& c = posto.Cria();
         auto ambiente = c.AmbienteCaptura();
         ambiente.ProcessaEventos = [] {};
-        c.DefineCaptura(std::make_unique<TCapturaComDiario>(std::move(ambiente),
-                                                            c.DiretorioPrograma(), c.Relogio()));
+        c.Ciclo().DefineCaptura(std::make_unique<TCapturaComDiario>(
+            std::move(ambiente), c.DiretorioPrograma(), c.Relogio()));
         auto publicacao = std::make_unique<TPublicacaoFalsa>();
         Publicacao = publicacao.get();
-        c.DefinePublicacaoStatus(std::move(publicacao));
+        c.Ciclo().DefinePublicacaoStatus(std::move(publicacao));
         c.FormCreate();
         EXPECT_TRUE(posto.Dialogos.Caixas.empty());
         return c;
@@ -158,8 +158,8 @@ TEST_F(CicloComDiario, RegistroTodoFFFicaGuardadoEOSeguinteEGravado) {
         return std::make_unique<TCompanyTec>(TAmbienteSimulador::DiretorioPrograma());
     };
     TComunicador& c = Inicia(0);
-    c.LeConcentradorTimer();
-    c.LeConcentradorTimer();
+    c.Ciclo().LeConcentradorTimer();
+    c.Ciclo().LeConcentradorTimer();
 
     EXPECT_EQ(Linhas(QStringLiteral("Litragem = 10")), 1);
     EXPECT_EQ(Linhas(), 1);
@@ -176,7 +176,7 @@ TEST_F(CicloComDiario, RegistroTodoFFFicaGuardadoEOSeguinteEGravado) {
     EXPECT_TRUE(erros[0].startsWith(TPosto::Carimbo() + QStringLiteral("Abastecimento guardado em "
                                                                        "AbastecimentosRetidos: ")))
         << erros[0].toStdString();
-    EXPECT_TRUE(c.LeConcentrador.isActive());
+    EXPECT_TRUE(c.Ciclo().LeConcentrador().isActive());
 }
 
 // Columns left NULL by whoever edited the row read as empty text: no status
@@ -186,8 +186,8 @@ TEST_F(CicloComDiario, ParaPostoComColunasNulasAindaGravaCadaAbastecimento) {
         "UPDATE ParaPosto SET SequenciaAbast = NULL, AcertaDataConc = NULL, "
         "ImpreDescBico = NULL, CorrigeLitragem = NULL, visualizastatusbomba = NULL; COMMIT;");
     TComunicador& c = Inicia(2);
-    c.LeConcentradorTimer();
-    c.LeConcentradorTimer();
+    c.Ciclo().LeConcentradorTimer();
+    c.Ciclo().LeConcentradorTimer();
     EXPECT_EQ(Linhas(QStringLiteral("Sequencia = 0 And Combustivel = 'GASOLINA COMUM'")), 2);
     EXPECT_EQ(Publicacao->Passes, 0);
     EXPECT_TRUE(posto.Dialogos.Caixas.empty());
@@ -197,19 +197,19 @@ TEST_F(CicloComDiario, ParaPostoComColunasNulasAindaGravaCadaAbastecimento) {
 
 TEST_F(CicloComDiario, BancoForaNadaSeLeNemPublicaEUmaLinhaMarcaCadaPonta) {
     TComunicador& c = Inicia(3);
-    c.LeConcentradorTimer();
+    c.Ciclo().LeConcentradorTimer();
     ASSERT_EQ(Concentrador->Leituras, 1);
     ASSERT_EQ(Linhas(), 1);
 
     Derruba();
     for (int ciclo = 0; ciclo < 3; ++ciclo) {
         SCOPED_TRACE(ciclo);
-        c.LeConcentradorTimer();
+        c.Ciclo().LeConcentradorTimer();
         EXPECT_EQ(Concentrador->Leituras, 1) << "the fuelings wait in the concentrator";
         EXPECT_EQ(Publicacao->Passes, 1);
-        EXPECT_EQ(c.TextoStatus(), QStringLiteral(" Banco de dados inacessível"));
-        EXPECT_EQ(posto.Janela.Status, c.TextoStatus());
-        EXPECT_TRUE(c.LeConcentrador.isActive());
+        EXPECT_EQ(c.Ciclo().TextoStatus(), QStringLiteral(" Banco de dados inacessível"));
+        EXPECT_EQ(posto.Janela.Status, c.Ciclo().TextoStatus());
+        EXPECT_TRUE(c.Ciclo().LeConcentrador().isActive());
     }
     const QStringList erros = posto.ErrosLog();
     ASSERT_EQ(erros.size(), 1) << erros.join(u'\n').toStdString();
@@ -221,15 +221,15 @@ TEST_F(CicloComDiario, BancoForaNadaSeLeNemPublicaEUmaLinhaMarcaCadaPonta) {
         << "the database's reason follows";
 
     Volta();
-    c.LeConcentradorTimer();
+    c.Ciclo().LeConcentradorTimer();
     EXPECT_EQ(
         posto.ErrosLog(),
         (QStringList{erros[0], TPosto::Carimbo() +
                                    QStringLiteral("Conexão com o banco de dados restabelecida")}));
-    EXPECT_EQ(c.TextoStatus(), TComunicador::TextoStatusInicial() + QStringLiteral("."));
+    EXPECT_EQ(c.Ciclo().TextoStatus(), TCicloLeitura::TextoStatusInicial() + QStringLiteral("."));
     EXPECT_EQ(Concentrador->Leituras, 2);
     EXPECT_EQ(Publicacao->Passes, 2);
-    c.LeConcentradorTimer();
+    c.Ciclo().LeConcentradorTimer();
     EXPECT_EQ(Linhas(), 3);
     EXPECT_TRUE(posto.Dialogos.Caixas.empty());
     EXPECT_TRUE(posto.Relatados.isEmpty());
@@ -243,14 +243,14 @@ TEST_F(CicloComDiario, LigacaoQueCaiNoMeioVoltaCaladaEOAbastecimentoEGravadoUmaV
         Mata();
         Concentrador->AoLer = nullptr;
     };
-    c.LeConcentradorTimer();
+    c.Ciclo().LeConcentradorTimer();
     EXPECT_EQ(Concentrador->Leituras, 1);
-    EXPECT_FALSE(c.CnVarmeno.Connected());
+    EXPECT_FALSE(c.Estacao().CnVarmeno().Connected());
     EXPECT_EQ(Publicacao->Passes, 0) << "no status pass over a lost link";
     EXPECT_EQ(Linhas(), 0);
 
     // Back at once: no outage to tell, the pending one first, then the next.
-    c.LeConcentradorTimer();
+    c.Ciclo().LeConcentradorTimer();
     EXPECT_EQ(Linhas(), 2);
     EXPECT_EQ(Linhas(QStringLiteral("Id = 1")), 1);
     EXPECT_EQ(Concentrador->Leituras, 2);
@@ -266,14 +266,14 @@ TEST_F(CicloComDiario, AbastecimentoQueFalhaSeguraOsProximosNoConcentradorComUma
     const QString logDoDia = posto.Programa() + QStringLiteral("LogFluvio25122024");
     ASSERT_TRUE(QDir().mkpath(logDoDia));
     for (int ciclo = 0; ciclo < 4; ++ciclo)
-        c.LeConcentradorTimer();
+        c.Ciclo().LeConcentradorTimer();
     EXPECT_EQ(Concentrador->Leituras, 1) << "nothing new is read while one is pending";
     EXPECT_EQ(Linhas(), 0);
     ASSERT_EQ(posto.Dialogos.Caixas.size(), 1u);
     EXPECT_EQ(posto.Janela.Restauracoes, 1);
 
     ASSERT_TRUE(QDir(logDoDia).removeRecursively());
-    c.LeConcentradorTimer();
+    c.Ciclo().LeConcentradorTimer();
     EXPECT_EQ(Linhas(QStringLiteral("Id = 1")), 1);
     EXPECT_EQ(Concentrador->Leituras, 2) << "the pending one first, then the next";
     EXPECT_EQ(Linhas(), 2);
@@ -286,11 +286,11 @@ TEST_F(CicloComDiario, AbastecimentoQueFalhaSeguraOsProximosNoConcentradorComUma
 // until the column is back.
 TEST_F(CicloComDiario, ColunaDoMvAbastQueSomeComOProgramaRodandoSeguraOAbastecimentoNoDiario) {
     TComunicador& c = Inicia(3);
-    c.LeConcentradorTimer();
+    c.Ciclo().LeConcentradorTimer();
     ASSERT_EQ(Linhas(), 1);
     ExecutaSql(posto.Banco, QStringLiteral("ALTER TABLE MvAbast DROP CodGrade; COMMIT;"));
     for (int ciclo = 0; ciclo < TCapturaComDiario::TentativasMaximas + 2; ++ciclo)
-        c.LeConcentradorTimer();
+        c.Ciclo().LeConcentradorTimer();
     EXPECT_EQ(Linhas(), 1);
     EXPECT_EQ(Concentrador->Leituras, 2) << "the next ones wait in the concentrator";
     EXPECT_FALSE(QFile::exists(posto.Programa() + TDiarioAbastecimentos::NomeArquivoRetidos()));
@@ -309,7 +309,7 @@ TEST_F(CicloComDiario, ColunaDoMvAbastQueSomeComOProgramaRodandoSeguraOAbastecim
 
     ExecutaSql(posto.Banco, QStringLiteral("ALTER TABLE MvAbast ADD CodGrade VARCHAR(6); COMMIT;"));
     for (int ciclo = 0; ciclo < 3; ++ciclo)
-        c.LeConcentradorTimer();
+        c.Ciclo().LeConcentradorTimer();
     EXPECT_EQ(Linhas(), 3);
     EXPECT_EQ(Linhas(QStringLiteral("Id = 2")), 1);
     EXPECT_EQ(posto.Dialogos.Caixas.size(), 1u);
@@ -348,7 +348,7 @@ TEST_F(CicloComDiario, SituacaoDaEstacaoDepoisDeCadaCiclo) {
         SCOPED_TRACE(p.Nome);
         p.Antes();
         const int antes = posto.Janela.Situacoes;
-        c.LeConcentradorTimer();
+        c.Ciclo().LeConcentradorTimer();
         EXPECT_EQ(posto.Janela.Situacoes, antes + 1);
         EXPECT_EQ(posto.Janela.Situacao, p.Esperada)
             << posto.Janela.Situacao.BancoInacessivel << posto.Janela.Situacao.Pendentes
@@ -367,7 +367,7 @@ TEST_F(CicloComDiario, OQueAExecucaoAnteriorDeixouEGravadoNoPrimeiroCicloAntesDo
     }
     TComunicador& c = Inicia(1);
     EXPECT_EQ(Linhas(), 0) << "start-up itself stores nothing";
-    c.LeConcentradorTimer();
+    c.Ciclo().LeConcentradorTimer();
     EXPECT_EQ(Linhas(), 2);
     // Stored in this order: the one left behind, then the one just read.
     ASSERT_EQ(posto.Janela.Log.size(), 2);
@@ -392,9 +392,9 @@ TEST_F(CicloComDiario, LinhaPresaPorOutroProgramaNaoPrendeOCicloNemPerdeOAbastec
     TComunicador& c = Inicia(0);
     TLimitesConexao limites;
     limites.BloqueioSegundos = 2;
-    c.CnVarmeno.Close();
-    c.CnVarmeno.DefineLimites(limites);
-    c.CnVarmeno.Open();
+    c.Estacao().CnVarmeno().Close();
+    c.Estacao().CnVarmeno().DefineLimites(limites);
+    c.Estacao().CnVarmeno().Open();
     const QString sequencia =
         ValorSql(posto.Banco, QStringLiteral("Select SequenciaAbast From ParaPosto"));
 
@@ -416,12 +416,12 @@ TEST_F(CicloComDiario, LinhaPresaPorOutroProgramaNaoPrendeOCicloNemPerdeOAbastec
     qint64 maisLongo = 0;
     for (int ciclo = 0; ciclo < 2; ++ciclo) {
         bloqueado.start();
-        c.LeConcentradorTimer();
+        c.Ciclo().LeConcentradorTimer();
         maisLongo = std::max(maisLongo, bloqueado.elapsed());
         EXPECT_EQ(Linhas(), 0);
         EXPECT_EQ(Concentrador->Leituras, 1) << "the next one waits behind the pending one";
         EXPECT_EQ(Publicacao->Passes, 0) << "no second wait for the status pass";
-        EXPECT_TRUE(c.LeConcentrador.isActive());
+        EXPECT_TRUE(c.Ciclo().LeConcentrador().isActive());
     }
     std::printf("ciclo com linha presa: %lld ms no mais longo\n",
                 static_cast<long long>(maisLongo));
@@ -431,7 +431,7 @@ TEST_F(CicloComDiario, LinhaPresaPorOutroProgramaNaoPrendeOCicloNemPerdeOAbastec
     EXPECT_FALSE(LeBytes(posto.Programa() + TDiarioAbastecimentos::NomeArquivo()).isEmpty());
 
     ConfirmaTransacao(outro);
-    c.LeConcentradorTimer();
+    c.Ciclo().LeConcentradorTimer();
     EXPECT_EQ(Linhas(QStringLiteral("Id = 9999")), 1);
     EXPECT_EQ(ValorSql(posto.Banco, QStringLiteral("Select SequenciaAbast From ParaPosto")),
               QString::number(sequencia.toInt() + 1));
@@ -443,19 +443,20 @@ TEST_F(CicloComDiario, LinhaPresaPorOutroProgramaNaoPrendeOCicloNemPerdeOAbastec
 // While the database is out of reach each attempt may cost the whole connect
 // bound: they are spaced out, so the window answers between them.
 TEST_F(CicloComDiario, ReconexoesEspacadasEnquantoOBancoEstaFora) {
-    posto.IntervaloReconexaoMs = 1500;
+    posto.IntervaloReconexaoMs = 10000;
     TComunicador& c = Inicia(1);
-    c.LeConcentradorTimer();
+    c.Ciclo().LeConcentradorTimer();
     ASSERT_EQ(Linhas(), 1);
     Derruba();
-    c.LeConcentradorTimer();  // the outage starts: one attempt
+    c.Ciclo().LeConcentradorTimer();  // the outage starts: one attempt
     Volta();
-    c.LeConcentradorTimer();  // too soon for another
-    EXPECT_TRUE(c.BancoInacessivel());
-    EXPECT_EQ(c.TextoStatus(), QStringLiteral(" Banco de dados inacessível"));
-    QThread::msleep(1600);
-    c.LeConcentradorTimer();
-    EXPECT_FALSE(c.BancoInacessivel());
+    posto.Cronometro.Avanca(9999);
+    c.Ciclo().LeConcentradorTimer();  // too soon for another
+    EXPECT_TRUE(c.Saude().BancoInacessivel());
+    EXPECT_EQ(c.Ciclo().TextoStatus(), QStringLiteral(" Banco de dados inacessível"));
+    posto.Cronometro.Avanca(1);
+    c.Ciclo().LeConcentradorTimer();
+    EXPECT_FALSE(c.Saude().BancoInacessivel());
     EXPECT_EQ(posto.ErrosLog().size(), 2);
 }
 
@@ -468,12 +469,12 @@ TEST_F(CicloComDiario, DiscoCheioDeixaOsAbastecimentosNoConcentradorAteHaverEspa
     if (!disco.Montado())
         GTEST_SKIP() << "sem tmpfs aqui (" << disco.Erro() << ")";
     TComunicador& c = Inicia(4);
-    c.LeConcentradorTimer();
+    c.Ciclo().LeConcentradorTimer();
     ASSERT_EQ(Linhas(), 1);
 
     disco.Enche(qint64{8} * 1024);
     for (int ciclo = 0; ciclo < 3; ++ciclo)
-        c.LeConcentradorTimer();
+        c.Ciclo().LeConcentradorTimer();
     EXPECT_EQ(Concentrador->Leituras, 1) << "nothing taken that could not be written down";
     EXPECT_EQ(Linhas(), 1);
     QStringList erros = posto.ErrosLog();
@@ -481,8 +482,8 @@ TEST_F(CicloComDiario, DiscoCheioDeixaOsAbastecimentosNoConcentradorAteHaverEspa
     EXPECT_TRUE(erros[0].contains(QStringLiteral("Sem espaço em disco")));
 
     disco.Esvazia();
-    c.LeConcentradorTimer();
-    c.LeConcentradorTimer();
+    c.Ciclo().LeConcentradorTimer();
+    c.Ciclo().LeConcentradorTimer();
     EXPECT_EQ(Linhas(), 3);
     erros = posto.ErrosLog();
     ASSERT_EQ(erros.size(), 2);
@@ -490,10 +491,10 @@ TEST_F(CicloComDiario, DiscoCheioDeixaOsAbastecimentosNoConcentradorAteHaverEspa
 
     // Read-only: the same rule; the error log cannot take its line then.
     ASSERT_TRUE(disco.SomenteLeitura(true));
-    c.LeConcentradorTimer();
+    c.Ciclo().LeConcentradorTimer();
     EXPECT_EQ(Concentrador->Leituras, 3);
     ASSERT_TRUE(disco.SomenteLeitura(false));
-    c.LeConcentradorTimer();
+    c.Ciclo().LeConcentradorTimer();
     EXPECT_EQ(Linhas(), 4);
     EXPECT_TRUE(posto.Dialogos.Caixas.empty());
     EXPECT_TRUE(posto.Relatados.isEmpty());

@@ -149,20 +149,7 @@ TEST(ContinuidadeAbastecimentos, LogQueNaoGravaNaoEscapa) {
 // is stored as usual.
 class ContinuidadeNaCaptura : public ::testing::Test {
   protected:
-    void Reinicia() {
-        e.Captura = std::make_unique<TCapturaAbastecimento>(TCapturaAbastecimento::TAmbiente{
-            .Conexao = e.Conexao,
-            .Bombas = e.Bombas,
-            .MvAbast = e.MvAbast,
-            .ParaPosto = e.ParaPosto,
-            .SequenciaAbast = e.SequenciaAbast,
-            .UsaFid = e.UsaFid,
-            .Log = e.Log,
-            .Dialogos = e.Dialogos,
-            .RestoreMainWindow = [] {},
-            .ProcessaEventos = [] {},
-        });
-    }
+    void Reinicia() { e.Captura = std::make_unique<TCapturaAbastecimento>(e.Ambiente()); }
     // Nozzle 01 (code 1F) and 02 (code 05), one minute apart.
     void Abastece(const char* codigo, int registro, double litros, double encerrante) {
         TCampos c;

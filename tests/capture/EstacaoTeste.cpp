@@ -62,37 +62,25 @@ TEstacaoTeste::TEstacaoTeste(const Opcoes& opcoes) {
     if (!opcoes.SqlExtra.isEmpty())
         ExecutaSql(Banco, opcoes.SqlExtra);
 
-    ConfiguraConexaoTeste(Conexao, Banco);
-    Conexao.Open();
-    for (TDataSet* d : {static_cast<TDataSet*>(&Bombas), static_cast<TDataSet*>(&ParaPosto),
-                        &MvAbast, static_cast<TDataSet*>(&SequenciaAbast)})
-        d->SetConnection(&Conexao);
-    ParaPosto.SetSQL(SqlParaPosto());
-    ParaPosto.Open();
-    SequenciaAbast.SetSQL(SqlSequenciaAbast());
-    SequenciaAbast.Open();
-
-    Captura = std::make_unique<TCapturaAbastecimento>(TCapturaAbastecimento::TAmbiente{
-        .Conexao = Conexao,
-        .Bombas = Bombas,
-        .MvAbast = MvAbast,
-        .ParaPosto = ParaPosto,
-        .SequenciaAbast = SequenciaAbast,
-        .UsaFid = UsaFid,
-        .Log = Log,
-        .Dialogos = Dialogos,
-        .RestoreMainWindow = [this] { ++Restauracoes; },
-        .ProcessaEventos = [this] { ++Eventos; },
-    });
+    ConfiguraConexaoTeste(Estacao.CnVarmeno(), Banco);
+    Estacao.Abre();
+    Captura = std::make_unique<TCapturaAbastecimento>(Ambiente());
 
     ConfiguraConexaoTeste(m_leitor, Banco);
 }
 
 TEstacaoTeste::~TEstacaoTeste() {
     Captura.reset();
-    for (TDataSet* d : {static_cast<TDataSet*>(&Bombas), static_cast<TDataSet*>(&ParaPosto),
-                        &MvAbast, static_cast<TDataSet*>(&SequenciaAbast)})
-        d->Close();
+}
+
+TCapturaAbastecimento::TAmbiente TEstacaoTeste::Ambiente() {
+    return TCapturaAbastecimento::TAmbiente{
+        .Estacao = Estacao,
+        .Log = Log,
+        .Dialogos = Dialogos,
+        .RestoreMainWindow = [this] { ++Restauracoes; },
+        .ProcessaEventos = [this] { ++Eventos; },
+    };
 }
 
 std::unique_ptr<TQuery> TEstacaoTeste::Consulta(const QString& sql) {

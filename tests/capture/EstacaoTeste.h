@@ -13,11 +13,11 @@
 #include "DialogosRoteiro.h"
 #include "base/Dialogos.h"
 #include "base/RegistroLog.h"
+#include "capture/Estacao.h"
 #include "capture/ProcessaAbastecimento.h"
 #include "capture/registros/Abastecimento.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
-#include "data/DataSetEditavel.h"
 
 // Records what the storage writes to the logs; a hook can make a write fail
 // or look at the connection at that moment.
@@ -65,7 +65,7 @@ struct TCampos {
 TAbastecimento RegistroPadrao(const TCampos& c);
 TAbastecimentoFid RegistroFid(const TCampos& c);
 
-// A throwaway station database with the main window's datasets open on it.
+// A throwaway station database with the station's datasets open on it.
 // Nozzles: 01 (tank 12/A, code 031), 02 (005), 03 (255), 04 (004), 05 (010,
 // whose tank does not exist).
 class TEstacaoTeste {
@@ -86,16 +86,15 @@ class TEstacaoTeste {
     // One statement of any shape (EXECUTE BLOCK, triggers), committed at once.
     void Executa(const QString& sql);
 
+    // What a capture over this station works with: the station, the fake
+    // log, the scripted dialogs and counters for the window's hooks.
+    TCapturaAbastecimento::TAmbiente Ambiente();
+
     QTemporaryDir Pasta;
     QString Banco;
-    TConexao Conexao;
-    TQuery Bombas;
-    TQuery ParaPosto;
-    TDataSet MvAbast;
-    TDataSetEditavel SequenciaAbast;
+    TEstacao Estacao;
     TLogFalso Log;
     TDialogosRoteiro Dialogos;
-    bool UsaFid = false;
     int Restauracoes = 0;
     int Eventos = 0;
     std::unique_ptr<TCapturaAbastecimento> Captura;

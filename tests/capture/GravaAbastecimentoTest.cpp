@@ -98,7 +98,7 @@ TEST(HorarioLivre, DiaLotadoFalhaEmVezDeGirarParaSempre) {
     EXPECT_TRUE(
         e.Dialogos.Caixas[0].Texto.contains(QStringLiteral("Erro ao Gravar o Abastecimento")));
     EXPECT_EQ(e.Conta(QStringLiteral("Select Count(*) N From MvAbast")), 86400);
-    EXPECT_FALSE(e.Conexao.InTransaction());
+    EXPECT_FALSE(e.Estacao.CnVarmeno().InTransaction());
 }
 
 TEST(Sequencia, Registro9999GravaComNEOSeguinteComNMaisUm) {
@@ -173,7 +173,7 @@ TEST(Sequencia, InsertRecusadoAindaRegistraIncrementaEConfirma) {
     EXPECT_EQ(e.Log.Linhas[0].Id, QStringLiteral("9999"));
     EXPECT_EQ(e.Conta(QStringLiteral("Select Count(*) N From MvAbast")), 0);
     EXPECT_EQ(SequenciaNoBanco(e), 8);
-    EXPECT_FALSE(e.Conexao.InTransaction());
+    EXPECT_FALSE(e.Estacao.CnVarmeno().InTransaction());
     EXPECT_EQ(e.Restauracoes, 0);
     EXPECT_EQ(e.Captura->Desfecho(), TDesfechoCaptura::GravadoSemLinha);
 }

@@ -72,7 +72,7 @@ TEST(Captura, GravaAsQuinzeColunasEALinhaDoLog) {
     EXPECT_EQ(l.Id, QStringLiteral("42"));
     EXPECT_EQ(l.Canal, QStringLiteral("031"));
     EXPECT_TRUE(e.Log.Erros.isEmpty());
-    EXPECT_FALSE(e.Conexao.InTransaction());
+    EXPECT_FALSE(e.Estacao.CnVarmeno().InTransaction());
     // The new line is painted before the cycle goes on.
     EXPECT_EQ(e.Eventos, 1);
     EXPECT_EQ(e.Captura->Desfecho(), TDesfechoCaptura::Gravado);
@@ -164,7 +164,7 @@ TEST(Captura, CodigoInvalidoTomaOCaminhoDeErroEPollingContinua) {
         EXPECT_EQ(e.Conta(kTodasAsLinhas), 0);
         EXPECT_TRUE(e.Log.Linhas.empty());
         EXPECT_TRUE(e.Log.Erros.isEmpty());
-        EXPECT_FALSE(e.Conexao.InTransaction());
+        EXPECT_FALSE(e.Estacao.CnVarmeno().InTransaction());
         EXPECT_EQ(e.Captura->Desfecho(), TDesfechoCaptura::Falhou);
     }
     e.Captura->ProcessaAbastecimento(RegistroPadrao(TCampos()));
@@ -182,7 +182,7 @@ TEST(Captura, ErroDepoisDoInsertDesfazTudoEMostraACaixa) {
               ErroLeitura(QStringLiteral("Erro ao Gravar o Abastecimento")));
     EXPECT_EQ(e.Restauracoes, 1);
     EXPECT_EQ(e.Conta(kTodasAsLinhas), 0);
-    EXPECT_FALSE(e.Conexao.InTransaction());
+    EXPECT_FALSE(e.Estacao.CnVarmeno().InTransaction());
     EXPECT_EQ(e.Eventos, 0);
 }
 
@@ -203,7 +203,7 @@ TEST(Captura, BicoDesconhecidoGravaUmaLinhaDeErroESoIsso) {
         SCOPED_TRACE(c.Hex);
         TEstacaoTeste e;
         bool emTransacao = true;
-        e.Log.AoGravarErro = [&] { emTransacao = e.Conexao.InTransaction(); };
+        e.Log.AoGravarErro = [&] { emTransacao = e.Estacao.CnVarmeno().InTransaction(); };
         TCampos campos = ComCodigo(c.Hex);
         campos.Registro = c.Registro;
         e.Captura->ProcessaAbastecimento(RegistroPadrao(campos));
@@ -255,7 +255,7 @@ TEST(CapturaFid, EtiquetaSegueAsRegrasDeNulo) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.Nome);
         TEstacaoTeste e;
-        e.UsaFid = c.UsaFid;
+        e.Estacao.DefineUsaFid(c.UsaFid);
         TCampos campos;
         campos.Fid = c.Etiqueta;
         campos.TamanhoFid = c.TamanhoFid;

@@ -51,7 +51,7 @@ class RegistrosRetidos : public ::testing::Test {
         relatos.clear();
         e.Captura->DefineConferencia(false);
         e.Captura->Gravacao().DefineSemIncremento(true);
-        return GravaRegistrosRetidos(Arquivo(), *e.Captura, e.Conexao, e.UsaFid,
+        return GravaRegistrosRetidos(Arquivo(), *e.Captura, e.Estacao,
                                      [this](const QString& l) { relatos << l; });
     }
 

@@ -200,7 +200,7 @@ TEST_F(AlteraPreco, EnterDesceAColunaDePrecosTerminaNoOkEOkGravaEEnviaTudo) {
                                            "RefAltPreco \"44\" 6.199 3"}));
     // The screen stays open after OK, with nothing left open on the connection.
     EXPECT_TRUE(tela->isVisible());
-    EXPECT_FALSE(p.C().CnVarmeno.InTransaction());
+    EXPECT_FALSE(p.C().Estacao().CnVarmeno().InTransaction());
 }
 
 TEST_F(AlteraPreco, PrecoInvalidoNoOkDesfazTudoDepoisDeOPrimeiroTerChegadoABomba) {
@@ -214,7 +214,7 @@ TEST_F(AlteraPreco, PrecoInvalidoNoOkDesfazTudoDepoisDeOPrimeiroTerChegadoABomba
     EXPECT_EQ(Precos(), QList<QByteArray>{"RefAltPreco \"04\" 3.5 3"});
     EXPECT_EQ(p.Preco(QStringLiteral("01")), QStringLiteral("5.899"));
     EXPECT_EQ(p.Preco(QStringLiteral("02")), QStringLiteral("3.999"));
-    EXPECT_FALSE(p.C().CnVarmeno.InTransaction());
+    EXPECT_FALSE(p.C().Estacao().CnVarmeno().InTransaction());
     EXPECT_TRUE(tela->isVisible());
     EXPECT_EQ(Grade()->currentColumn(), 2);
 }
@@ -235,7 +235,7 @@ TEST_P(BombaFalha, UmaMensagemEOsTresPrecosGravados) {
     p.Inicia(bicos);
     std::unique_ptr<TDriverRecusaPreco> recusa;
     if (caso.DriverRecusa) {
-        recusa = std::make_unique<TDriverRecusaPreco>(*p.C().Concentrador, QStringLiteral("05"));
+        recusa = std::make_unique<TDriverRecusaPreco>(*p.C().Concentrador(), QStringLiteral("05"));
         p.Driver = recusa.get();
     }
     tela = new TFAlteraPreco(p.Ambiente());
@@ -268,7 +268,7 @@ TEST_F(AlteraPreco, ErroDoBancoAoGravarDesfazAntesDeReportar) {
     bool abertaAoReportar = true;
     TAmbienteTela a = p.Ambiente();
     a.ReportaErro = [&](const QString& t) {
-        abertaAoReportar = p.C().CnVarmeno.InTransaction();
+        abertaAoReportar = p.C().Estacao().CnVarmeno().InTransaction();
         p.Relatados.append(t);
     };
     tela = new TFAlteraPreco(a);

@@ -51,7 +51,7 @@ class BloqueiaBico : public ::testing::Test {
         if (!status.isEmpty())
             p.sim.Simconc(QStringList{QStringLiteral("status")} + status);
         p.Inicia(bicos);
-        cursor = std::make_unique<TDriverCursor>(*p.C().Concentrador);
+        cursor = std::make_unique<TDriverCursor>(*p.C().Concentrador());
         p.Driver = cursor.get();
         tela = std::make_unique<TFBloqDesbBico>(p.Ambiente());
     }

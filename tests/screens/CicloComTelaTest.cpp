@@ -22,10 +22,10 @@ class CicloComTela : public ::testing::Test {
   protected:
     void Inicia(const QList<TBicoTeste>& bicos) {
         p.Inicia(bicos, true, [](TComunicador& c) {
-            c.DefineCaptura(std::make_unique<TCapturaComDiario>(
+            c.Ciclo().DefineCaptura(std::make_unique<TCapturaComDiario>(
                 c.AmbienteCaptura(), c.DiretorioPrograma(), c.Relogio()));
         });
-        ASSERT_TRUE(p.C().LeConcentrador.isActive());
+        ASSERT_TRUE(p.C().Ciclo().LeConcentrador().isActive());
     }
     int Abastecimentos() { return p.Sql(QStringLiteral("SELECT COUNT(*) FROM MvAbast")).toInt(); }
     int Pendentes() { return p.sim.Simconc({QStringLiteral("pendentes")}).trimmed().toInt(); }
@@ -72,12 +72,12 @@ TEST_F(CicloComTela, CicloEsperaEnquantoAUnidadeDeTrabalhoDaTelaEstaAberta) {
         if (!caixa.Texto.startsWith(QStringLiteral("Erro ao atualizar o preco na Bomba: ")))
             return;
         Abastece();
-        statusAntes = p.C().TextoStatus();
+        statusAntes = p.C().Ciclo().TextoStatus();
         QTest::qWait(2600);  // two cycles at least
-        statusDurante = p.C().TextoStatus();
+        statusDurante = p.C().Ciclo().TextoStatus();
         gravadosDurante = Abastecimentos();
         pendentesDurante = Pendentes();
-        unidadeAberta = p.C().CnVarmeno.UnidadeDeTelaAberta();
+        unidadeAberta = p.C().Estacao().CnVarmeno().UnidadeDeTelaAberta();
     };
     QTest::mouseClick(tela->BtOk, Qt::LeftButton);
 

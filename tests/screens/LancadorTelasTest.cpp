@@ -34,7 +34,7 @@ class LancadorTelas : public ::testing::Test {
         cfg.Telas = std::make_shared<TLancadorTelasPrograma>();
         cfg.UsaBandeja = false;
         menu = std::make_unique<TMenuPrin>(std::move(cfg));
-        menu->Comunicador().LeConcentrador.stop();
+        menu->Comunicador().Ciclo().Desliga();
         ASSERT_TRUE(p.Caixas().isEmpty()) << p.Caixas().join(u'|').toStdString();
         menu->RestoreMainWindow();
     }

@@ -41,7 +41,7 @@ class TPostoTelas {
         c.FormCreate();
         EXPECT_TRUE(posto.Dialogos.Caixas.empty());
         if (!ciclos)
-            c.LeConcentrador.stop();
+            c.Ciclo().Desliga();
     }
 
     // The station's rows, Caminho.ini and the driver's factory, without
@@ -75,9 +75,9 @@ class TPostoTelas {
 
     TAmbienteTela Ambiente() {
         TAmbienteTela a;
-        a.Conexao = &C().CnVarmeno;
+        a.Conexao = &C().Estacao().CnVarmeno();
         a.Concentrador = [this]() -> TConcentrador* {
-            return Driver ? Driver : C().Concentrador.get();
+            return Driver ? Driver : C().Concentrador();
         };
         a.Dialogos = &posto.Dialogos;
         a.Relogio = &posto.Relogio;

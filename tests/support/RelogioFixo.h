@@ -16,3 +16,13 @@ class TRelogioFixo final : public TRelogio {
   private:
     QDateTime m_agora;
 };
+
+// Milliseconds that pass only when a test says so.
+class TCronometroFixo final : public TCronometro {
+  public:
+    qint64 Milissegundos() const override { return m_ms; }
+    void Avanca(qint64 ms) { m_ms += ms; }
+
+  private:
+    qint64 m_ms = 0;
+};

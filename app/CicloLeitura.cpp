@@ -1,0 +1,190 @@
+#include "app/CicloLeitura.h"
+
+#include <QScopeGuard>
+
+#include "app/SaudeBanco.h"
+#include "base/Erro.h"
+#include "base/RegistroLog.h"
+#include "capture/Captura.h"
+#include "capture/Estacao.h"
+#include "concentrator/ClassConcentrador.h"
+#include "concentrator/PublicacaoStatus.h"
+#include "data/Conexao.h"
+
+QString TCicloLeitura::TextoStatusInicial() {
+    return QStringLiteral(" Procurando Abastecimentos");
+}
+
+QString TCicloLeitura::TextoStatusBancoInacessivel() {
+    return QStringLiteral(" Banco de dados inacessível");
+}
+
+TCicloLeitura::TCicloLeitura(TAmbienteCiclo ambiente, QObject* dono)
+    : QObject(dono), m_ambiente(std::move(ambiente)), m_textoStatus(TextoStatusInicial()) {
+    m_leConcentrador.setObjectName(QStringLiteral("LeConcentrador"));
+    m_leConcentrador.setSingleShot(true);
+    m_leConcentrador.setInterval(1000);
+    connect(&m_leConcentrador, &QTimer::timeout, this, &TCicloLeitura::DisparoLeConcentrador);
+}
+
+TCicloLeitura::~TCicloLeitura() = default;
+
+void TCicloLeitura::Liga() {
+    m_leConcentrador.start();
+}
+
+void TCicloLeitura::Desliga() {
+    m_leConcentrador.stop();
+}
+
+void TCicloLeitura::DefineCaptura(std::unique_ptr<TCaptura> captura) {
+    m_captura = std::move(captura);
+}
+
+void TCicloLeitura::DefinePublicacaoStatus(std::unique_ptr<TPublicacaoStatus> publicacao) {
+    m_publicacao = std::move(publicacao);
+}
+
+void TCicloLeitura::ProcessaEventos() {
+    m_ambiente.ProcessaEventos();
+}
+
+void TCicloLeitura::DisparoLeConcentrador() {
+    try {
+        LeConcentradorTimer();
+    } catch (const std::exception& e) {
+        if (m_ambiente.ReportaErro)
+            m_ambiente.ReportaErro(MensagemDe(e));
+        else
+            m_ambiente.Log.GravaLogErro(MensagemDe(e));
+    }
+}
+
+void TCicloLeitura::LeConcentradorTimer() {
+    m_leConcentrador.stop();
+    m_cicloEmAndamento = true;
+    const auto fimDoCiclo = qScopeGuard([this] {
+        m_leConcentrador.start();
+        m_cicloEmAndamento = false;
+        AtualizaSituacao();
+        // A close asked for during the cycle runs now, after the cycle's work.
+        auto pendentes = std::move(m_aoFimDoCiclo);
+        m_aoFimDoCiclo.clear();
+        for (auto& acao : pendentes)
+            QTimer::singleShot(0, this, std::move(acao));
+    });
+
+    TConexao& conexao = m_ambiente.Estacao.CnVarmeno();
+    // An operator screen's unit of work is open on the connection: the
+    // fueling waits in the concentrator, so this cycle never commits or
+    // rolls back the screen's work.
+    const bool telaComTransacao = conexao.UnidadeDeTelaAberta();
+    if (!telaComTransacao && conexao.InTransaction()) {
+        // A unit of work nobody owns any more (one cut by a lost link whose
+        // owner is gone): joined, it would keep the cycle's work uncommitted.
+        try {
+            DesfazTransacao(conexao);
+        } catch (...) {
+            // The transaction has ended whatever the server answered.
+        }
+    }
+    TConcentrador* concentrador = m_ambiente.Concentrador ? m_ambiente.Concentrador() : nullptr;
+    const bool leConcentrador = !telaComTransacao && concentrador && m_captura;
+
+    // Without the database nothing is read and nothing published: the
+    // fuelings wait in the concentrator until the link is back.
+    if ((leConcentrador || (!telaComTransacao && m_publicacao)) && !BancoAcessivel()) {
+        ProcessaEventos();
+        return;
+    }
+
+    AnimaStatus();
+
+    if (leConcentrador) {
+        LeUmRegistro(*concentrador);
+        // The link went down under the fueling: the next cycle reconnects.
+        if (!conexao.Connected()) {
+            ProcessaEventos();
+            return;
+        }
+    }
+
+    // Storing waited a lock timeout already: the window must not wait a
+    // second one for the status pass.
+    const bool esperouBloqueio = leConcentrador && m_captura->EsperouBloqueio();
+    if (!telaComTransacao && !esperouBloqueio && m_publicacao &&
+        m_ambiente.Estacao.CampoParaPosto(QStringLiteral("visualizastatusbomba")) ==
+            QStringLiteral("S")) {
+        try {
+            m_publicacao->AtualizaStatusBicos();
+        } catch (...) {
+            // A pass cut by a lost link is no error to report: the next
+            // cycle reconnects.
+            if (conexao.Connected())
+                throw;
+        }
+    }
+
+    ProcessaEventos();
+}
+
+void TCicloLeitura::LeUmRegistro(TConcentrador& concentrador) {
+    try {
+        // What earlier cycles could not store goes first; while some of it
+        // is still pending the next fueling stays in the concentrator.
+        if (m_captura->DiscoDisponivel() && m_captura->RetomaPendentes()) {
+            if (m_ambiente.Estacao.UsaFid())
+                m_captura->ProcessaAbastecimentoFID(concentrador.GetLeAbastecimentoFID());
+            else
+                m_captura->ProcessaAbastecimento(concentrador.GetLeAbastecimento());
+        }
+    } catch (const std::exception& e) {
+        m_ambiente.Log.GravaLogErro(QStringLiteral("Erro ao ler abastecimento: ") + MensagemDe(e));
+    }
+}
+
+bool TCicloLeitura::BancoAcessivel() {
+    if (m_ambiente.Saude.BancoAcessivel())
+        return true;
+    m_textoStatus = TextoStatusBancoInacessivel();
+    m_ambiente.Janela.MostraStatus(m_textoStatus);
+    return false;
+}
+
+TSituacaoEstacao TCicloLeitura::Situacao() const {
+    TSituacaoEstacao s;
+    s.BancoInacessivel = m_ambiente.Saude.BancoInacessivel();
+    if (m_captura) {
+        s.Pendentes = m_captura->TemPendentes();
+        s.Retidos = m_captura->TemRetidos();
+    }
+    return s;
+}
+
+void TCicloLeitura::AtualizaSituacao() noexcept {
+    try {
+        m_ambiente.Janela.MostraSituacao(Situacao());
+    } catch (...) {
+        // The next cycle tells it again.
+    }
+}
+
+void TCicloLeitura::ForaDoCiclo(std::function<void()> acao) {
+    if (m_cicloEmAndamento)
+        m_aoFimDoCiclo.push_back(std::move(acao));
+    else
+        acao();
+}
+
+void TCicloLeitura::AnimaStatus() {
+    const QString base = TextoStatusInicial();
+    qsizetype pontos = 0;
+    if (m_textoStatus.startsWith(base)) {
+        const QString resto = m_textoStatus.mid(base.size());
+        if (resto.count(QLatin1Char('.')) == resto.size())
+            pontos = resto.size();
+    }
+    pontos = pontos >= 13 ? 0 : pontos + 1;
+    m_textoStatus = base + QString(pontos, QLatin1Char('.'));
+    m_ambiente.Janela.MostraStatus(m_textoStatus);
+}

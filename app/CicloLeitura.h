@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/JanelaComunicador.h"
+
+class TCaptura;
+class TConcentrador;
+class TEstacao;
+class TPublicacaoStatus;
+class TRegistroLog;
+class TSaudeBanco;
+
+// What the polling cycle works with; everything outlives it.
+struct TAmbienteCiclo {
+    TEstacao& Estacao;
+    TSaudeBanco& Saude;
+    TJanelaComunicador& Janela;
+    TRegistroLog& Log;
+    // The driver, empty until start-up has created it.
+    std::function<TConcentrador*()> Concentrador;
+    // Lets pending events run.
+    std::function<void()> ProcessaEventos;
+    // The general error report for what escapes the cycle; when empty, the
+    // error log.
+    std::function<void(const QString&)> ReportaErro;
+};
+
+// The polling cycle: the timer LeConcentrador, one fueling read and handed
+// to the capture per cycle, the status publishing and the status-bar
+// animation. The cycle never overlaps itself: the timer is off while it
+// runs and counts again from its end.
+class TCicloLeitura final : public QObject {
+    Q_OBJECT
+  public:
+    explicit TCicloLeitura(TAmbienteCiclo ambiente, QObject* dono = nullptr);
+    ~TCicloLeitura() override;
+
+    static QString TextoStatusInicial();
+    static QString TextoStatusBancoInacessivel();
+
+    // Start-up step 11; Desliga stops polling for good (tests and screens
+    // that want no cycle of their own).
+    void Liga();
+    void Desliga();
+    const QTimer& LeConcentrador() const { return m_leConcentrador; }
+
+    // One polling cycle. An error of the status publishing leaves it (the
+    // timer is on again by then); DisparoLeConcentrador reports it.
+    void LeConcentradorTimer();
+    // What the timer's expiry runs: one cycle, with whatever escapes it sent
+    // to the general error report.
+    void DisparoLeConcentrador();
+    void AnimaStatus();
+    const QString& TextoStatus() const { return m_textoStatus; }
+
+    // Runs `acao` now, or right after the cycle in progress when called from
+    // inside one, so a close never cuts a cycle.
+    void ForaDoCiclo(std::function<void()> acao);
+    bool CicloEmAndamento() const { return m_cicloEmAndamento; }
+
+    // What the cycle hands records and status passes to; without them the
+    // cycle leaves the fuelings waiting in the concentrator.
+    void DefineCaptura(std::unique_ptr<TCaptura> captura);
+    void DefinePublicacaoStatus(std::unique_ptr<TPublicacaoStatus> publicacao);
+    TCaptura* Captura() const { return m_captura.get(); }
+
+    TSituacaoEstacao Situacao() const;
+    // Tells the window; a failure to find out is no reason to stop a cycle.
+    void AtualizaSituacao() noexcept;
+
+  private:
+    // Whether the database answers; panel 0 says so when it does not.
+    bool BancoAcessivel();
+    void LeUmRegistro(TConcentrador& concentrador);
+    void ProcessaEventos();
+
+    TAmbienteCiclo m_ambiente;
+    QTimer m_leConcentrador;
+    std::unique_ptr<TCaptura> m_captura;
+    std::unique_ptr<TPublicacaoStatus> m_publicacao;
+    QString m_textoStatus;
+    bool m_cicloEmAndamento = false;
+    std::vector<std::function<void()>> m_aoFimDoCiclo;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Trouble the station should see without opening the window.
+struct TSituacaoEstacao {
+    bool BancoInacessivel = false;
+    bool Pendentes = false;  // fuelings in the journal, not yet stored
+    bool Retidos = false;    // kept records exist
+    bool operator==(const TSituacaoEstacao&) const = default;
+};
+
+// What the logic needs the main window to show or do.
+class TJanelaComunicador {
+  public:
+    virtual ~TJanelaComunicador() = default;
+
+    virtual void MostraCabecalho(const QStringList& linhas) = 0;
+    virtual void LimpaLog() = 0;
+    virtual void CarregaLog(const QStringList& linhas) = 0;
+    virtual void AcrescentaLinhaLog(const QString& linha) = 0;
+    // Status bar panel 0.
+    virtual void MostraStatus(const QString& texto) = 0;
+
+    virtual void RestoreMainWindow() = 0;
+    virtual void HideMainWindow() = 0;
+    // A close request the event loop handles later (start-up failure).
+    virtual void PedeFechamento() = 0;
+    // Closes the window now, the same path as the tray's "&Sair".
+    virtual void FechaJanela() = 0;
+    // Ends the event loop; a request made before the loop runs is kept.
+    virtual void PedeFimAplicacao() = 0;
+    // After start-up and after every cycle.
+    virtual void MostraSituacao(const TSituacaoEstacao& /*situacao*/) {}
+};

@@ -1,0 +1,52 @@
+#include "capture/Estacao.h"
+
+#include "capture/GravaAbastecimento.h"
+#include "data/Bde.h"
+#include "data/DataSet.h"
+#include "data/DataSetEditavel.h"
+
+TEstacao::TEstacao(QObject* dono)
+    : QObject(dono),
+      m_paraPosto(new TQuery(this)),
+      m_sequenciaAbast(new TDataSetEditavel(this)),
+      m_bombas(new TQuery(this)),
+      m_mvAbast(new TDataSet(this)) {
+    m_paraPosto->setObjectName(QStringLiteral("ParaPosto"));
+    m_sequenciaAbast->setObjectName(QStringLiteral("SequenciaAbast"));
+    m_bombas->setObjectName(QStringLiteral("Bombas"));
+    m_mvAbast->setObjectName(QStringLiteral("MvAbast"));
+    m_paraPosto->SetSQL(SqlParaPosto());
+    m_sequenciaAbast->SetSQL(SqlSequenciaAbast());
+}
+
+TEstacao::~TEstacao() {
+    // Their statements go before the attachment does.
+    for (TDataSet* d : findChildren<TDataSet*>(Qt::FindDirectChildrenOnly))
+        d->Close();
+}
+
+void TEstacao::LigaDataSets() {
+    ::LigaDataSets(this, m_cnVarmeno);
+}
+
+void TEstacao::AbreParaPosto() {
+    m_paraPosto->Open();
+}
+
+void TEstacao::AbreSequenciaAbast() {
+    m_sequenciaAbast->Open();
+}
+
+void TEstacao::Abre() {
+    if (!m_cnVarmeno.Connected())
+        m_cnVarmeno.Open();
+    LigaDataSets();
+    AbreParaPosto();
+    AbreSequenciaAbast();
+}
+
+QString TEstacao::CampoParaPosto(const QString& nome) const {
+    if (!m_paraPosto->Active() || m_paraPosto->IsEmpty())
+        return QString();
+    return m_paraPosto->AsString(nome);
+}
