@@ -1,13 +1,13 @@
 #pragma once
 
-// The simulated concentrator's state, kept in files of its own folder so that
-// the library (inside the program) and the control tool (another process)
-// share it, and so that it survives a restart of either. Every access holds an
-// exclusive lock on the folder's lock file for the whole read-modify-write.
+// The simulated concentrator's state: the queue of finished fuelings, the
+// totalizers, status bytes, blocks, prices and the automatic feeds. It is
+// kept in files of its own folder (SessaoSimulador.h) so that the library
+// (inside the program) and the control tool (another process) share it, and
+// so that it survives a restart of either.
 
 #include <QByteArray>
 #include <QList>
-#include <QString>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -15,10 +15,6 @@
 #include <set>
 
 namespace sim {
-
-// Fills every byte of a record that no field claims, so a test can prove that
-// nobody reads them.
-inline constexpr unsigned char Padrao = 0xCC;
 
 inline constexpr int PrimeiroRegistro = 1;
 inline constexpr int UltimoRegistro = 9999;
@@ -77,10 +73,16 @@ struct TEstado {
     // Queues a fueling: assigns the register number (unless given), advances
     // the nozzle's totalizer and records it in the fueling.
     TPendente& Enfileira(TPendente abastecimento, std::optional<int> registro);
-    // One automatic fueling when its interval has elapsed.
+    // One automatic fueling when its interval has elapsed at `agoraMs`
+    // (ms since the epoch).
     void GeraAutomatico(std::int64_t agoraMs);
     // One continuous-feed fueling when the queue is empty.
     void GeraContinuo();
+
+  private:
+    // A generated fueling on that nozzle at that moment: litres from the
+    // seed, the nozzle's price.
+    TPendente& Gera(int codigo, std::int64_t momentoMs);
 };
 
 // Status position (1..48) of a decimal nozzle code, 0 when it has none.
@@ -95,44 +97,5 @@ std::optional<int> LeDecimal(const QByteArray& texto);
 // Money and numbers written the same way everywhere (C locale).
 QByteArray TextoDinheiro(std::int64_t decimosMilesimos);
 QByteArray TextoNumero(double valor);
-
-// Byte-exact records. An empty queue gives an all-zero record.
-void PreencheRegistro(const TPendente& a, unsigned char* bytes, bool fid);
-
-// The folder named by COMPANYTEC_SIM_DIR, otherwise "companytec-sim" beside
-// the module (library or executable) holding this code.
-QString PastaPadrao();
-
-// One locked access to the state folder. The lock is held until destruction.
-class TSessao {
-  public:
-    explicit TSessao(const QString& pasta);
-    ~TSessao();
-    TSessao(const TSessao&) = delete;
-    TSessao& operator=(const TSessao&) = delete;
-
-    TEstado& Estado() { return m_estado; }
-    void Salva();
-    // Salva in two steps: the new state written aside, then put in place
-    // with one rename.
-    void PreparaSalva();
-    void ConcluiSalva();
-    // Appends one line to the journal; sincroniza forces it to disk first.
-    void Registra(const QByteArray& linha, bool sincroniza = false);
-    void Reinicia();
-
-    QString CaminhoDiario() const;
-
-  private:
-    QString m_pasta;
-    int m_trava = -1;
-    TEstado m_estado;
-};
-
-// Journal lines.
-QByteArray LinhaChamada(const char* nome, const QByteArray& argumentos = QByteArray());
-QByteArray LinhaEntregue(const char* nome, const TPendente& a, const unsigned char* bytes,
-                         std::size_t tamanho);
-QByteArray Aspas(const char* texto);
 
 }  // namespace sim

@@ -11,6 +11,8 @@
 #include "capture/registros/Abastecimento.h"
 #include "concentrator/CompanytecApi.h"
 #include "sim/EstadoSimulador.h"
+#include "sim/RegistroSimulado.h"
+#include "sim/SessaoSimulador.h"
 
 #define COMPANYTEC_EXPORTA extern "C" __attribute__((visibility("default")))
 
@@ -92,10 +94,8 @@ void PreencheLeitura(const sim::TEstado& e, const char* pedido, unsigned char* l
     const auto c = sim::LeDecimal(pedido);
     const auto outro = c ? e.CodigosEncerrante.find(*c) : e.CodigosEncerrante.end();
     const char* codigo = outro != e.CodigosEncerrante.end() ? outro->second.constData() : pedido;
-    const std::size_t n = std::min<std::size_t>(std::strlen(codigo), TLeituraEncerrante::MaxCodigo);
-    leitura[TLeituraEncerrante::OfsCodigo] = static_cast<unsigned char>(n);
-    std::copy_n(codigo, n,
-                leitura + TLeituraEncerrante::OfsCodigo + 1);  // a length byte, no terminator
+    registro::GravaShortString(leitura + TLeituraEncerrante::OfsCodigo,
+                               TLeituraEncerrante::TamCodigo, codigo);
     registro::Grava<double>(leitura + TLeituraEncerrante::OfsValor, EncerranteDe(e, pedido));
 }
 
@@ -109,7 +109,8 @@ std::int32_t Le(const char* nome, unsigned char* registro, bool fid) {
         e.GeraAutomatico(QDateTime::currentMSecsSinceEpoch());
         const auto proximoContinuo = e.ContinuoMomento;
         e.GeraContinuo();
-        const std::size_t tamanho = fid ? TAbastecimentoFid::Tamanho : TAbastecimento::Tamanho;
+        const TFormaRegistro forma = FormaDoFid(fid);
+        const std::size_t tamanho = TamanhoRegistro(forma);
         // A fueling just generated is in the queue on disk before it is
         // handed over, so no hand-over names a fueling no state knows.
         if (e.AutoUltimo != ultimoAuto || e.ContinuoMomento != proximoContinuo)
@@ -120,7 +121,7 @@ std::int32_t Le(const char* nome, unsigned char* registro, bool fid) {
         }
         const sim::TPendente a = e.Fila.takeFirst();
         unsigned char bytes[TAbastecimentoFid::Tamanho];
-        sim::PreencheRegistro(a, bytes, fid);
+        sim::PreencheRegistro(a, bytes, forma);
         // The caller runs in the same process and may be killed at any
         // moment. The queue without this fueling is written aside first; then
         // the ENTREGUE line, then one rename, then the copy. Killed before the

@@ -14,6 +14,7 @@
 
 #include "capture/registros/BytesRegistro.h"
 #include "sim/EstadoSimulador.h"
+#include "sim/SessaoSimulador.h"
 
 namespace {
 

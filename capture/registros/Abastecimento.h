@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -36,9 +37,12 @@ inline std::string LeShortString(const unsigned char* campo, std::size_t tamanho
     return std::string(reinterpret_cast<const char*>(campo + 1), n);
 }
 
-inline void GravaShortString(unsigned char* campo, std::size_t tamanho, const std::string& texto) {
+// `comprimento`, when given, is written as the length byte instead of the
+// text's own (a record whose length byte lies, as a faulty library's may).
+inline void GravaShortString(unsigned char* campo, std::size_t tamanho, const std::string& texto,
+                             std::optional<unsigned char> comprimento = std::nullopt) {
     std::size_t n = texto.size() < tamanho - 1 ? texto.size() : tamanho - 1;
-    campo[0] = static_cast<unsigned char>(n);
+    campo[0] = comprimento ? *comprimento : static_cast<unsigned char>(n);
     std::copy_n(texto.data(), n, campo + 1);  // a length byte, no terminator
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -15,6 +17,7 @@
 #include "FormatSettingsTemporario.h"
 #include "base/FormatSettings.h"
 #include "concentrator/ClassCompanyTec.h"
+#include "sim/EstadoSimulador.h"
 #include "tests/sim/AmbienteSimulador.h"
 
 namespace {
@@ -322,16 +325,51 @@ TEST_F(Simulador, ProcessosConcorrentesNaoPerdemNada) {
     EXPECT_EQ(Sim.Entregas().size(), total);
 }
 
-TEST_F(Simulador, AbastecimentosAutomaticosNoIntervalo) {
+// The interval itself, on a clock the test sets: one fueling when the
+// interval has passed since the last, none a millisecond before, nozzles in
+// turn.
+TEST(SimuladorAutomatico, UmAbastecimentoACadaIntervaloNosBicosEmRodizio) {
+    sim::TEstado e;
+    e.AutoIntervalo = 2;
+    e.AutoBicos = {68, 4};
+    const std::int64_t inicio = 1735725600000;  // 01/01/2025 10:00:00 UTC
+    e.AutoUltimo = inicio;
+    struct Passo {
+        std::int64_t ms;  // since the start
+        int fila;         // queue length after it
+    };
+    const Passo passos[] = {{0, 0}, {1999, 0}, {2000, 1}, {3999, 1}, {4000, 2}, {4001, 2}};
+    for (const Passo& p : passos) {
+        SCOPED_TRACE(p.ms);
+        e.GeraAutomatico(inicio + p.ms);
+        EXPECT_EQ(e.Fila.size(), p.fila);
+    }
+    ASSERT_EQ(e.Fila.size(), 2);
+    EXPECT_EQ(e.Fila[0].Codigo, 68);
+    EXPECT_EQ(e.Fila[1].Codigo, 4);
+    EXPECT_EQ(e.Fila[0].Tag, QByteArray("AUTO0001"));
+    EXPECT_EQ(e.Fila[1].Registro, 2);
+    EXPECT_EQ(e.Fila[1].Hora,
+              QDateTime::fromMSecsSinceEpoch(inicio + 4000).toString(u"HH:mm:ss").toLatin1());
+    EXPECT_GT(e.Fila[0].Litros, 0.0);
+}
+
+// Through the library: once the interval has passed, the next read hands
+// the automatic fueling over in the FID form. Waits for it, no fixed sleep.
+TEST_F(Simulador, AbastecimentosAutomaticosChegamPelaBiblioteca) {
     Sim.Simconc({QStringLiteral("auto"), QStringLiteral("1"), QStringLiteral("068,004")});
-    EXPECT_FALSE(Conc.GetLeAbastecimento().Presente());
-    QThread::msleep(1100);
-    const TAbastecimentoFid r = Conc.GetLeAbastecimentoFID();
+    TAbastecimentoFid r;
+    QDeadlineTimer prazo(10000);
+    while (!prazo.hasExpired()) {
+        r = Conc.GetLeAbastecimentoFID();
+        if (r.Presente())
+            break;
+        QThread::msleep(50);
+    }
     ASSERT_TRUE(r.Presente());
     EXPECT_EQ(r.CodBico(), "44");
     EXPECT_GT(r.TotalLitros(), 0.0);
     EXPECT_EQ(r.CodFid(), "AUTO0001");
-    EXPECT_FALSE(Conc.GetLeAbastecimento().Presente());  // the next one is a second away
     Sim.Simconc({QStringLiteral("auto"), QStringLiteral("off")});
 }
 
