@@ -2,17 +2,24 @@
 // stopped once, by the program entry.
 #include <ibase.h>
 
+#include <atomic>
+
 #include "data/EncerramentoBanco.h"
 #include "data/FirebirdInterno.h"
 
 namespace {
+
+std::atomic<int> recusas{0};
 
 // The client library catches SIGINT and SIGTERM itself and, on its own
 // thread, shuts every attachment down at once: a pass cut in the middle and
 // a race with the process's exit. The program takes those signals through
 // its own close path, so the library's shutdown on a signal is refused.
 int RecusaEncerramentoPorSinal(const int motivo, const int, void*) {
-    return motivo == fb_shutrsn_signal ? 1 : 0;
+    if (motivo != fb_shutrsn_signal)
+        return 0;
+    ++recusas;
+    return 1;
 }
 
 Firebird::IMaster* IniciaCliente() {
@@ -27,6 +34,10 @@ Firebird::IMaster* IniciaCliente() {
 Firebird::IMaster* fb::Master() {
     static Firebird::IMaster* master = IniciaCliente();
     return master;
+}
+
+int fb::EncerramentosRecusados() {
+    return recusas.load();
 }
 
 void EncerraBanco() {

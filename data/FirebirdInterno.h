@@ -18,6 +18,9 @@ namespace fb {
 // The client library's master interface, started once per process
 // (ClienteFirebird.cpp).
 Firebird::IMaster* Master();
+// How many times the library asked to shut down on a signal and was
+// refused; the library asks from a thread of its own.
+int EncerramentosRecusados();
 
 // Something bound to a connection that holds statements of its attachment:
 // they are freed before the attachment goes, and the link is cut when the

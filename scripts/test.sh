@@ -8,13 +8,12 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=0"
+# The sanitizer options (ASAN_OPTIONS, LSAN_OPTIONS, UBSAN_OPTIONS) come with
+# the test preset "sanitize" in CMakePresets.json. Its LSAN_OPTIONS has
 # use_tls=0: this compiler's leak checker follows a stale dynamic-TLS pointer
 # of the main thread at exit and crashes ("Tracer caught signal 11"), in the
 # screen tests that type into the grids. Leaving TLS out of the root set can
 # only report more leaks, never hide one.
-export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0:use_tls=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 for preset in normal sanitize; do
     echo "== build: $preset"

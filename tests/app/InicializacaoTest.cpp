@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "AmbienteSimulador.h"
 #include "DialogosRoteiro.h"
 #include "Posto.h"
 #include "concentrator/ClassCompanyTec.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
 #include "data/DataSetEditavel.h"
-#include "tests/sim/AmbienteSimulador.h"
 
 namespace {
 

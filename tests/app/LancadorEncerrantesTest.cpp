@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <functional>
 
+#include "AplicacaoTeste.h"
 #include "BancoTeste.h"
 #include "DialogosRoteiro.h"
 #include "Falsos.h"
@@ -27,15 +28,7 @@ namespace {
 class LancadorEncerrantes : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!QApplication::instance()) {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-                qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char nome[] = "app_lancador_encerrantes_test";
-            static char* argv[] = {nome, nullptr};
-            auto* app = new QApplication(argc, argv);
-            app->setQuitOnLastWindowClosed(false);
-        }
+        GaranteAplicacao();
         ASSERT_TRUE(m_dir.isValid());
         QDir(m_dir.path()).mkpath(QStringLiteral("prog"));
         QDir(m_dir.path()).mkpath(QStringLiteral("trab"));

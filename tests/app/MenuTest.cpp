@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "AplicacaoTeste.h"
 #include "BancoTeste.h"
 #include "DialogosRoteiro.h"
 #include "Falsos.h"
@@ -46,15 +47,7 @@ class TLancadorFalso final : public TLancadorTelas {
 class Janela : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!QApplication::instance()) {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-                qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char nome[] = "app_janela_test";
-            static char* argv[] = {nome, nullptr};
-            auto* app = new QApplication(argc, argv);
-            app->setQuitOnLastWindowClosed(false);
-        }
+        GaranteAplicacao();
         s_pasta = new QTemporaryDir();
         s_banco = new QString(CriaBancoTeste(s_pasta->filePath(QStringLiteral("db"))));
     }

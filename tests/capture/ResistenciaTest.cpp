@@ -22,6 +22,7 @@
 
 #include "AmbienteSimulador.h"
 #include "BancoTeste.h"
+#include "ProgramaTeste.h"
 #include "capture/DiarioAbastecimentos.h"
 #include "capture/registros/BytesRegistro.h"
 #include "data/Conexao.h"
@@ -29,11 +30,6 @@
 #include "tests/ImpressaoQt.h"
 
 namespace {
-
-QByteArray Le(const QString& caminho) {
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A fueling as both sides can name it: concentrator code, register number
 // and closing totalizer (in thousandths, so that equal doubles compare).
@@ -58,14 +54,7 @@ class TEstacaoPrograma {
   public:
     TEstacaoPrograma() {
         EXPECT_TRUE(m_raiz.isValid());
-        QDir(m_raiz.path()).mkpath(QStringLiteral("programa"));
-        QDir(m_raiz.path()).mkpath(QStringLiteral("trabalho"));
-        Programa = QDir(m_raiz.path()).filePath(QStringLiteral("programa"));
-        Trabalho = QDir(m_raiz.path()).filePath(QStringLiteral("trabalho"));
-        m_executavel = QDir(Programa).filePath(QStringLiteral("comunicador"));
-        EXPECT_TRUE(QFile::copy(QStringLiteral(COMUNICADOR_EXE), m_executavel));
-        EXPECT_TRUE(QFile::copy(QStringLiteral(COMPANYTEC_SIM_LIB),
-                                QDir(Programa).filePath(QStringLiteral("libCompanytec.so"))));
+        EXPECT_TRUE(m_pastas.Prontas());
         Arquivo = CriaBancoTeste(m_raiz.path(), true);
     }
     ~TEstacaoPrograma() {
@@ -86,22 +75,12 @@ class TEstacaoPrograma {
 
     void DefineBanco(const QString& banco, const QString& senha) {
         Banco = banco;
-        QFile ini(QDir(Trabalho).filePath(QStringLiteral("Caminho.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[DATABASEESTOQUE]\r\nCAMINHO=" + banco.toUtf8() +
-                  "\r\nUSUARIO=SYSDBA\r\nSENHA=" + senha.toUtf8() + "\r\n");
+        ASSERT_TRUE(m_pastas.EscreveCaminhoIni(banco, senha));
     }
 
     void Inicia() {
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        ambiente.insert(QStringLiteral("COMPANYTEC_SIM_DIR"), Sim.PastaEstado());
-        ambiente.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-        m_processo.setProcessEnvironment(ambiente);
-        m_processo.setWorkingDirectory(Trabalho);
-        m_processo.setProcessChannelMode(QProcess::MergedChannels);
-        m_processo.start(m_executavel, {});
-        ASSERT_TRUE(m_processo.waitForStarted(10000));
+        ASSERT_TRUE(IniciaPrograma(m_processo, m_pastas.Executavel(), m_pastas.Trabalho(),
+                                   Sim.PastaEstado()));
     }
     bool Rodando() const { return m_processo.state() == QProcess::Running; }
     void Mata() {
@@ -138,11 +117,11 @@ class TEstacaoPrograma {
     }
     int NaFila() const { return Sim.Simconc({QStringLiteral("pendentes")}).trimmed().toInt(); }
 
-    QString ArquivoPrograma(const QString& nome) const { return QDir(Programa).filePath(nome); }
+    QString ArquivoPrograma(const QString& nome) const { return m_pastas.ArquivoPrograma(nome); }
     // Nothing queued in the simulator and nothing pending in the journal.
     bool Drenado() const {
         return NaFila() == 0 &&
-               Le(ArquivoPrograma(TDiarioAbastecimentos::NomeArquivo())).trimmed().isEmpty();
+               LeArquivo(ArquivoPrograma(TDiarioAbastecimentos::NomeArquivo())).trimmed().isEmpty();
     }
     bool EsperaDrenar(int ms) {
         QDeadlineTimer prazo(ms);
@@ -160,7 +139,7 @@ class TEstacaoPrograma {
 
     QStringList LinhasErro() const {
         const QString texto =
-            QString::fromLatin1(Le(ArquivoPrograma(QStringLiteral("LogErroConcentrador"))));
+            QString::fromLatin1(LeArquivo(ArquivoPrograma(QStringLiteral("LogErroConcentrador"))));
         return texto.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     }
     int LinhasCom(const QString& trecho) const {
@@ -222,13 +201,14 @@ class TEstacaoPrograma {
         return c;
     }
 
-    QString Programa, Trabalho, Arquivo, Banco;
+    QString Arquivo, Banco;
     TAmbienteSimulador Sim;
     std::mt19937 Aleatorio{1};
 
   private:
     QTemporaryDir m_raiz;
-    QString m_executavel;
+    TPastasPrograma m_pastas{m_raiz.path(), QStringLiteral(COMUNICADOR_EXE),
+                             QStringLiteral(COMPANYTEC_SIM_LIB)};
     QProcess m_processo;
 };
 
@@ -368,7 +348,7 @@ TEST(Resistencia, ProgramaMortoComSigkillNenhumAbastecimentoSePerdeNemDuplica) {
         ASSERT_TRUE(e.Rodando()) << e.Saida().toStdString();
         e.Mata();
         ++rodadas;
-        comPendentes += Le(diario).contains("P ") ? 1 : 0;
+        comPendentes += LeArquivo(diario).contains("P ") ? 1 : 0;
     }
 
     // A clean run stores what is left.

@@ -13,11 +13,11 @@
 #include <functional>
 #include <vector>
 
+#include "AmbienteSimulador.h"
 #include "FormatSettingsTemporario.h"
 #include "base/Erro.h"
 #include "base/FormatSettings.h"
 #include "concentrator/ClassCompanyTec.h"
-#include "tests/sim/AmbienteSimulador.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
@@ -13,6 +14,7 @@
 #include "data/DataSet.h"
 #include "data/DataSetEditavel.h"
 #include "data/ErroBanco.h"
+#include "data/FirebirdInterno.h"
 #include "data/Transacao.h"
 
 namespace {
@@ -255,9 +257,14 @@ TEST(ConexaoSinal, SinalDeTerminoNaoDerrubaAConexao) {
     ConfiguraConexaoTeste(con, CriaBancoTeste(pasta.path(), true));
     con.Open();
     DefineSequencia(con, 1);
+    const int recusasAntes = fb::EncerramentosRecusados();
     ASSERT_EQ(::raise(SIGTERM), 0);
-    // The client library would react on a thread of its own: give it time.
-    QThread::msleep(1500);
+    // The client library reacts on a thread of its own: its shutdown request
+    // comes, is refused, and only then is the connection looked at.
+    QDeadlineTimer prazo(10000);
+    while (fb::EncerramentosRecusados() == recusasAntes && !prazo.hasExpired())
+        QThread::msleep(10);
+    EXPECT_GT(fb::EncerramentosRecusados(), recusasAntes) << "the library never asked";
     EXPECT_GE(recebidos, 1);
     EXPECT_NO_THROW(DefineSequencia(con, 2));
     EXPECT_TRUE(con.Connected());
@@ -426,10 +433,6 @@ TEST_F(ConexaoTest, FaltaDeTabelaOuColunaEMarcadaEPassaPorRelancamento) {
 }
 
 }  // namespace
-
-#include <firebird/Interface.h>
-
-#include "data/FirebirdInterno.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
-#include <QThread>
 #include <memory>
 
 #include "../ImpressaoQt.h"
@@ -160,7 +160,17 @@ TEST_F(ServidorTest, ServidorCongeladoAbandonaAChamadaNoPrazoEVoltaDepois) {
     EXPECT_LT(reconexao, 6000);
 
     ::kill(pid_t(pid), SIGCONT);
-    QThread::msleep(200);
+    // Back once it takes a new attachment again.
+    QDeadlineTimer prazo(20000);
+    for (bool aceita = false; !aceita && !prazo.hasExpired();) {
+        TConexao sonda;
+        ConfiguraConexaoTeste(sonda, m_banco, m_senha);
+        try {
+            sonda.Open();
+            aceita = true;
+        } catch (const EErroBanco&) {
+        }
+    }
     q.ParamInteger(Texto("PSeq"), 5);
     EXPECT_EQ(q.ExecSQL(), 1);
     EXPECT_EQ(Valor("Select SequenciaAbast From ParaPosto"), Texto("5"));

@@ -13,14 +13,10 @@
 #include <QThread>
 
 #include "BancoTeste.h"
+#include "ProgramaTeste.h"
 #include "tests/ImpressaoQt.h"
 
 namespace {
-
-QByteArray Le(const QString& caminho) {
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // The value of `chave=` in a desktop entry, or in an INI section.
 QString Valor(const QByteArray& texto, const char* chave) {
@@ -57,7 +53,7 @@ TEST(PacoteInstalado, ProgramaDescompactadoGravaUmAbastecimento) {
     Executa(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), debSimulador, raiz.path()});
 
     const QByteArray entrada =
-        Le(raiz.path() + QStringLiteral("/etc/xdg/autostart/comunicador-posto.desktop"));
+        LeArquivo(raiz.path() + QStringLiteral("/etc/xdg/autostart/comunicador-posto.desktop"));
     const QString executavel = raiz.path() + Valor(entrada, "Exec");
     const QString trabalho = raiz.path() + Valor(entrada, "Path");
     const QString pastaPrograma = QFileInfo(executavel).absolutePath();
@@ -67,7 +63,7 @@ TEST(PacoteInstalado, ProgramaDescompactadoGravaUmAbastecimento) {
     // The packaged example, pointed at the demo station; its other keys stay.
     const QString banco = CriaBancoTeste(bancos.path(), true);
     const QString caminhoIni = trabalho + QStringLiteral("/Caminho.ini");
-    QByteArray ini = Le(caminhoIni);
+    QByteArray ini = LeArquivo(caminhoIni);
     ASSERT_FALSE(Valor(ini, "CAMINHO").isEmpty()) << ini.toStdString();
     EXPECT_EQ(Valor(ini, "USUARIO"), QStringLiteral("SYSDBA"));
     ini.replace(Valor(ini, "CAMINHO").toUtf8(), QFile::encodeName(banco));
@@ -85,30 +81,22 @@ TEST(PacoteInstalado, ProgramaDescompactadoGravaUmAbastecimento) {
              QStringLiteral("--registro"), QStringLiteral("7")});
 
     QProcess processo;
-    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-    ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    ambiente.insert(QStringLiteral("COMPANYTEC_SIM_DIR"), estado.path());
-    ambiente.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    processo.setProcessEnvironment(ambiente);
-    processo.setWorkingDirectory(trabalho);
-    processo.setProcessChannelMode(QProcess::MergedChannels);
-    processo.start(executavel, {});
-    ASSERT_TRUE(processo.waitForStarted(10000));
+    ASSERT_TRUE(IniciaPrograma(processo, executavel, trabalho, estado.path()));
 
     const QString log = pastaPrograma + QStringLiteral("/LogFluvio") +
                         QDate::currentDate().toString(QStringLiteral("ddMMyyyy"));
     QDeadlineTimer prazo(90000);
-    while (!prazo.hasExpired() && processo.state() == QProcess::Running && Le(log).isEmpty())
+    while (!prazo.hasExpired() && processo.state() == QProcess::Running && LeArquivo(log).isEmpty())
         QThread::msleep(200);
     processo.terminate();  // SIGTERM: the tray menu's "&Sair"
     ASSERT_TRUE(processo.waitForFinished(30000));
     const std::string saida = processo.readAll().toStdString();
     EXPECT_EQ(processo.exitCode(), 0) << saida;
 
-    EXPECT_EQ(Le(log),
+    EXPECT_EQ(LeArquivo(log),
               QByteArray(" 24/12/2024   10:00:00   01        10.500           5.899           61.94"
                          "  001 007    004\r\n"))
-        << saida << Le(pastaPrograma + QStringLiteral("/LogErroConcentrador")).toStdString();
+        << saida << LeArquivo(pastaPrograma + QStringLiteral("/LogErroConcentrador")).toStdString();
     EXPECT_EQ(ValorSql(banco, QStringLiteral("Select Count(*) From MvAbast")), QStringLiteral("1"));
     EXPECT_EQ(ValorSql(banco, QStringLiteral("Select CodBico || ' ' || Id From MvAbast")),
               QStringLiteral("01 7"));

@@ -68,12 +68,16 @@ TEST_F(CicloComTela, CicloEsperaEnquantoAUnidadeDeTrabalhoDaTelaEstaAberta) {
     int pendentesDurante = -1;
     bool unidadeAberta = false;
     QString statusAntes, statusDurante;
+    int ciclosDurante = 0;
     p.posto.Dialogos.AoMostrar = [&](const TDialogosRoteiro::Caixa& caixa) {
         if (!caixa.Texto.startsWith(QStringLiteral("Erro ao atualizar o preco na Bomba: ")))
             return;
         Abastece();
         statusAntes = p.C().Ciclo().TextoStatus();
-        QTest::qWait(2600);  // two cycles at least
+        // Two cycles at least while the box is up.
+        const int mostrados = p.posto.Janela.StatusMostrados;
+        if (QTest::qWaitFor([&] { return p.posto.Janela.StatusMostrados >= mostrados + 2; }, 15000))
+            ciclosDurante = p.posto.Janela.StatusMostrados - mostrados;
         statusDurante = p.C().Ciclo().TextoStatus();
         gravadosDurante = Abastecimentos();
         pendentesDurante = Pendentes();
@@ -81,6 +85,7 @@ TEST_F(CicloComTela, CicloEsperaEnquantoAUnidadeDeTrabalhoDaTelaEstaAberta) {
     };
     QTest::mouseClick(tela->BtOk, Qt::LeftButton);
 
+    EXPECT_GE(ciclosDurante, 2) << "cycles ran while the box was up";
     EXPECT_NE(statusAntes, statusDurante) << "no cycle ran";
     EXPECT_TRUE(unidadeAberta);
     EXPECT_EQ(gravadosDurante, 0);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "AplicacaoCore.h"
 #include "BancoTeste.h"
 #include "DialogosRoteiro.h"
 #include "FormatSettingsTemporario.h"
@@ -43,12 +44,7 @@ struct TTurno {
 class TTurnoTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (QCoreApplication::instance() == nullptr) {
-            static int argc = 1;
-            static char nome[] = "screens_turno_test";
-            static char* argv[] = {nome, nullptr};
-            new QCoreApplication(argc, argv);
-        }
+        GaranteAplicacaoCore();
         s_pasta = new QTemporaryDir;
         s_banco = new QString(CriaBancoTeste(s_pasta->path()));
         ExecutaSql(*s_banco, U("INSERT INTO Turnos (CodTurno, Descricao) VALUES ('1', 'DIURNO');"

@@ -11,11 +11,11 @@
 #include <QList>
 #include <memory>
 
+#include "AmbienteSimulador.h"
 #include "Posto.h"
 #include "TelaTeste.h"
 #include "concentrator/ClassCompanyTec.h"
 #include "screens/AmbienteTela.h"
-#include "tests/sim/AmbienteSimulador.h"
 
 struct TBicoTeste {
     QString CodBico;

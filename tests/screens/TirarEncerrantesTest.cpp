@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "AmbienteSimulador.h"
 #include "BancoTeste.h"
 #include "DialogosRoteiro.h"
 #include "FormatSettingsTemporario.h"
@@ -25,7 +26,6 @@
 #include "data/DataSet.h"
 #include "screens/TirarEncerrantes.h"
 #include "tests/ImpressaoQt.h"
-#include "tests/sim/AmbienteSimulador.h"
 
 namespace {
 

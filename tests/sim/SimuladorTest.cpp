@@ -14,11 +14,11 @@
 #include <set>
 #include <vector>
 
+#include "AmbienteSimulador.h"
 #include "FormatSettingsTemporario.h"
 #include "base/FormatSettings.h"
 #include "concentrator/ClassCompanyTec.h"
 #include "sim/EstadoSimulador.h"
-#include "tests/sim/AmbienteSimulador.h"
 
 namespace {
 

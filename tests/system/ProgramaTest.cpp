@@ -10,6 +10,7 @@
 
 #include "AmbienteSimulador.h"
 #include "BancoTeste.h"
+#include "ProgramaTeste.h"
 #include "app/TravaExecucao.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
@@ -18,44 +19,19 @@
 
 namespace {
 
-QByteArray Le(const QString& caminho) {
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The program's folder with the library beside it, the working folder with
 // Caminho.ini, a fresh demo database and a fresh simulator state.
 class Programa : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(raiz.isValid());
-        QDir(raiz.path()).mkpath(QStringLiteral("programa"));
-        QDir(raiz.path()).mkpath(QStringLiteral("trabalho"));
-        programa = QDir(raiz.path()).filePath(QStringLiteral("programa"));
-        trabalho = QDir(raiz.path()).filePath(QStringLiteral("trabalho"));
-        executavel = QDir(programa).filePath(QStringLiteral("comunicador"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(COMUNICADOR_EXE), executavel));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(COMPANYTEC_SIM_LIB),
-                                QDir(programa).filePath(QStringLiteral("libCompanytec.so"))));
-
+        ASSERT_TRUE(pastas.Prontas());
         banco = CriaBancoTeste(raiz.path(), true);
-        QFile ini(QDir(trabalho).filePath(QStringLiteral("Caminho.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[DATABASEESTOQUE]\r\nCAMINHO=" + QFile::encodeName(banco) +
-                  "\r\nUSUARIO=SYSDBA\r\nSENHA=masterkey\r\n");
+        ASSERT_TRUE(pastas.EscreveCaminhoIni(banco, QStringLiteral("masterkey")));
     }
 
     void Inicia() {
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        ambiente.insert(QStringLiteral("COMPANYTEC_SIM_DIR"), sim.PastaEstado());
-        // A point for the decimal separator, whatever the machine says.
-        ambiente.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-        processo.setProcessEnvironment(ambiente);
-        processo.setWorkingDirectory(trabalho);
-        processo.setProcessChannelMode(QProcess::MergedChannels);
-        processo.start(executavel, {});
-        ASSERT_TRUE(processo.waitForStarted(10000));
+        ASSERT_TRUE(IniciaPrograma(processo, executavel, trabalho, sim.PastaEstado()));
     }
 
     QString LogDoDia() const {
@@ -69,7 +45,7 @@ class Programa : public ::testing::Test {
         QDeadlineTimer prazo(90000);
         QList<QByteArray> linhas;
         while (!prazo.hasExpired() && processo.state() == QProcess::Running) {
-            linhas = Le(LogDoDia()).split('\n');
+            linhas = LeArquivo(LogDoDia()).split('\n');
             if (!linhas.isEmpty() && linhas.last().isEmpty())
                 linhas.removeLast();
             if (linhas.size() >= n)
@@ -80,8 +56,13 @@ class Programa : public ::testing::Test {
     }
 
     QTemporaryDir raiz;
+    TPastasPrograma pastas{raiz.path(), QStringLiteral(COMUNICADOR_EXE),
+                           QStringLiteral(COMPANYTEC_SIM_LIB)};
+    const QString programa = pastas.Programa();
+    const QString trabalho = pastas.Trabalho();
+    const QString executavel = pastas.Executavel();
     TAmbienteSimulador sim;
-    QString programa, trabalho, executavel, banco;
+    QString banco;
     QProcess processo;
 };
 
@@ -130,7 +111,7 @@ TEST_F(Programa, AbastecimentosViramLinhasDoMvAbastEDoLogEOProgramaFechaAPorta) 
                   "  002 002    068\r",
               }));
     EXPECT_FALSE(QFile::exists(QDir(programa).filePath(QStringLiteral("LogErroConcentrador"))))
-        << Le(QDir(programa).filePath(QStringLiteral("LogErroConcentrador"))).toStdString()
+        << LeArquivo(QDir(programa).filePath(QStringLiteral("LogErroConcentrador"))).toStdString()
         << saida;
 
     TConexao conexao;
@@ -213,19 +194,16 @@ TEST_F(Programa, SegundaCopiaAoLadoNaoTocaNoConcentradorNemNosArquivos) {
         return n;
     };
     ASSERT_EQ(inicializacoes(), 1);
-    const QByteArray logAntes = Le(LogDoDia());
+    const QByteArray logAntes = LeArquivo(LogDoDia());
 
     QProcess segunda;
-    segunda.setProcessEnvironment(processo.processEnvironment());
-    segunda.setWorkingDirectory(trabalho);
-    segunda.setProcessChannelMode(QProcess::MergedChannels);
-    segunda.start(executavel, {});
-    ASSERT_TRUE(segunda.waitForStarted(10000));
-    // Offscreen, its information box stays up until the process is ended.
-    QThread::msleep(3000);
+    ASSERT_TRUE(IniciaPrograma(segunda, executavel, trabalho, sim.PastaEstado()));
+    // Offscreen, its information box stays up until the process is ended:
+    // once it sits idle there, whatever it would have done is done.
+    EXPECT_TRUE(EsperaOcioso(segunda.processId(), 60000)) << "the box is showing";
     EXPECT_EQ(segunda.state(), QProcess::Running) << "the box is showing";
     EXPECT_EQ(inicializacoes(), 1) << "the second copy opened no serial port";
-    EXPECT_EQ(Le(LogDoDia()), logAntes) << "the second copy wrote no log header";
+    EXPECT_EQ(LeArquivo(LogDoDia()), logAntes) << "the second copy wrote no log header";
     EXPECT_FALSE(QFile::exists(QDir(programa).filePath(QStringLiteral("LogErroConcentrador"))));
     segunda.kill();
     segunda.waitForFinished(10000);

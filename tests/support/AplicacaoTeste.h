@@ -1,17 +1,21 @@
 #pragma once
 
+// The test process's one application object: the program's own (widgets,
+// offscreen) for the tests that show windows, a core one for the rest.
+// Whichever comes first stays for the whole process.
+
 #include <QApplication>
+#include <QCoreApplication>
 
 #include "ui/Aplicacao.h"
 
-// The program's own application object, once for the test process.
 inline void GaranteAplicacao() {
-    if (QApplication::instance())
+    if (QCoreApplication::instance())
         return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
-    static char nome[] = "ui_test";
+    static char nome[] = "teste";
     static char* argv[] = {nome, nullptr};
     auto* app = new TAplicacao(argc, argv);
     app->setQuitOnLastWindowClosed(false);

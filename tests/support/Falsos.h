@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "AplicacaoCore.h"
 #include "app/Comunicador.h"
 #include "base/Erro.h"
 #include "base/Win1252.h"
@@ -28,7 +29,10 @@ class TJanelaFalsa final : public TJanelaComunicador {
     }
     void CarregaLog(const QStringList& linhas) override { Log = linhas; }
     void AcrescentaLinhaLog(const QString& linha) override { Log.append(linha); }
-    void MostraStatus(const QString& texto) override { Status = texto; }
+    void MostraStatus(const QString& texto) override {
+        Status = texto;
+        ++StatusMostrados;
+    }
     void RestoreMainWindow() override { ++Restauracoes; }
     void HideMainWindow() override {}
     void PedeFechamento() override { ++PedidosFechamento; }
@@ -42,6 +46,7 @@ class TJanelaFalsa final : public TJanelaComunicador {
     QStringList Cabecalho;
     QStringList Log;
     QString Status;
+    int StatusMostrados = 0;  // one a cycle, at least
     int Limpezas = 0;
     int Restauracoes = 0;
     int PedidosFechamento = 0;
@@ -118,16 +123,6 @@ class TPublicacaoFalsa final : public TPublicacaoStatus {
     int Passes = 0;
     std::optional<QString> Falha;
 };
-
-// A QCoreApplication for the whole test process: timers need one.
-inline void GaranteAplicacaoCore() {
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char nome[] = "app_test";
-    static char* argv[] = {nome, nullptr};
-    new QCoreApplication(argc, argv);
-}
 
 inline void GravaTexto(const QString& caminho, const QString& texto) {
     QFile f(caminho);
