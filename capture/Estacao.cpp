@@ -19,11 +19,9 @@ TEstacao::TEstacao(QObject* dono)
     m_sequenciaAbast->SetSQL(SqlSequenciaAbast());
 }
 
-TEstacao::~TEstacao() {
-    // Their statements go before the attachment does.
-    for (TDataSet* d : findChildren<TDataSet*>(Qt::FindDirectChildrenOnly))
-        d->Close();
-}
+// The connection goes first: it frees the datasets' statements and lets
+// them know, and the datasets go with the QObject.
+TEstacao::~TEstacao() = default;
 
 void TEstacao::LigaDataSets() {
     ::LigaDataSets(this, m_cnVarmeno);

@@ -14,6 +14,14 @@ using fb::TStatus;
 
 namespace {
 
+// A value of a fetched row's buffer, which need not be aligned for it.
+template <typename T>
+T Le(const unsigned char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 TipoCampo TipoDe(unsigned tipoSql, int escala, unsigned subtipo) {
     switch (tipoSql) {
         case SQL_TEXT:
@@ -101,9 +109,7 @@ QString TextoBlob(TConexao::Impl& c, ITransaction* tra, ISC_QUAD id) {
 
 QVariant LeValor(TConexao::Impl& c, ITransaction* tra, const TColuna& col,
                  const unsigned char* buffer) {
-    ISC_SHORT nulo = 0;
-    std::memcpy(&nulo, buffer + col.offsetNulo, sizeof nulo);
-    if (nulo) {
+    if (Le<ISC_SHORT>(buffer + col.offsetNulo)) {
         return QVariant();
     }
     const unsigned char* p = buffer + col.offset;
@@ -119,40 +125,21 @@ QVariant LeValor(TConexao::Impl& c, ITransaction* tra, const TColuna& col,
                 return QVariant(QByteArray(reinterpret_cast<const char*>(p), int(col.tamanho)));
             }
             return De1252(reinterpret_cast<const char*>(p), col.tamanho);
-        case SQL_VARYING: {
-            ISC_USHORT tam = 0;
-            std::memcpy(&tam, p, sizeof tam);
-            return De1252(reinterpret_cast<const char*>(p + sizeof tam), tam);
-        }
-        case SQL_SHORT: {
-            ISC_SHORT n;
-            std::memcpy(&n, p, sizeof n);
-            return escalado(n);
-        }
-        case SQL_LONG: {
-            ISC_LONG n;
-            std::memcpy(&n, p, sizeof n);
-            return escalado(n);
-        }
-        case SQL_INT64: {
-            ISC_INT64 n;
-            std::memcpy(&n, p, sizeof n);
-            return escalado(n);
-        }
-        case SQL_FLOAT: {
-            float f;
-            std::memcpy(&f, p, sizeof f);
-            return QVariant(double(f));
-        }
+        case SQL_VARYING:
+            return De1252(reinterpret_cast<const char*>(p + sizeof(ISC_USHORT)), Le<ISC_USHORT>(p));
+        case SQL_SHORT:
+            return escalado(Le<ISC_SHORT>(p));
+        case SQL_LONG:
+            return escalado(Le<ISC_LONG>(p));
+        case SQL_INT64:
+            return escalado(Le<ISC_INT64>(p));
+        case SQL_FLOAT:
+            return QVariant(double(Le<float>(p)));
         case SQL_DOUBLE:
-        case SQL_D_FLOAT: {
-            double d;
-            std::memcpy(&d, p, sizeof d);
-            return QVariant(d);
-        }
+        case SQL_D_FLOAT:
+            return QVariant(Le<double>(p));
         case SQL_TIMESTAMP: {
-            ISC_TIMESTAMP ts;
-            std::memcpy(&ts, p, sizeof ts);
+            const auto ts = Le<ISC_TIMESTAMP>(p);
             unsigned a, m, d, h, mi, s, fr;
             c.util->decodeDate(ts.timestamp_date, &a, &m, &d);
             c.util->decodeTime(ts.timestamp_time, &h, &mi, &s, &fr);
@@ -160,17 +147,13 @@ QVariant LeValor(TConexao::Impl& c, ITransaction* tra, const TColuna& col,
                                       QTime(int(h), int(mi), int(s), int(fr / 10))));
         }
         case SQL_TYPE_DATE: {
-            ISC_DATE data;
-            std::memcpy(&data, p, sizeof data);
             unsigned a, m, d;
-            c.util->decodeDate(data, &a, &m, &d);
+            c.util->decodeDate(Le<ISC_DATE>(p), &a, &m, &d);
             return QVariant(QDate(int(a), int(m), int(d)));
         }
         case SQL_TYPE_TIME: {
-            ISC_TIME t;
-            std::memcpy(&t, p, sizeof t);
             unsigned h, mi, s, fr;
-            c.util->decodeTime(t, &h, &mi, &s, &fr);
+            c.util->decodeTime(Le<ISC_TIME>(p), &h, &mi, &s, &fr);
             return QVariant(QTime(int(h), int(mi), int(s), int(fr / 10)));
         }
         case SQL_BOOLEAN:
@@ -179,9 +162,7 @@ QVariant LeValor(TConexao::Impl& c, ITransaction* tra, const TColuna& col,
             if (col.subtipo != 1) {
                 return QVariant();
             }
-            ISC_QUAD id;
-            std::memcpy(&id, p, sizeof id);
-            return TextoBlob(c, tra, id);
+            return TextoBlob(c, tra, Le<ISC_QUAD>(p));
         }
         default:
             return QVariant();
