@@ -140,6 +140,12 @@ QJsonObject EstadoParaJson(const TEstado& e) {
     o[QLatin1String("relogioInstante")] = e.RelogioInstante;
     if (e.TextoPPL)
         o[QLatin1String("textoPPL")] = Latin1(*e.TextoPPL);
+    if (!e.Demoras.empty()) {
+        QJsonObject demoras;
+        for (const auto& [nome, ms] : e.Demoras)
+            demoras[Latin1(nome)] = ms;
+        o[QLatin1String("demoras")] = demoras;
+    }
     o[QLatin1String("proximoRegistro")] = e.ProximoRegistro;
     o[QLatin1String("autoIntervalo")] = e.AutoIntervalo;
     QJsonArray autoBicos;
@@ -182,6 +188,9 @@ TEstado EstadoDeJson(const QJsonObject& o) {
     e.RelogioInstante = o[QLatin1String("relogioInstante")].toString();
     if (o.contains(QLatin1String("textoPPL")))
         e.TextoPPL = Bytes(o[QLatin1String("textoPPL")]);
+    const QJsonObject demoras = o[QLatin1String("demoras")].toObject();
+    for (auto it = demoras.begin(); it != demoras.end(); ++it)
+        e.Demoras[it.key().toLatin1()] = it.value().toInt();
     e.ProximoRegistro = o[QLatin1String("proximoRegistro")].toInt(PrimeiroRegistro);
     e.AutoIntervalo = o[QLatin1String("autoIntervalo")].toInt();
     for (const auto& v : o[QLatin1String("autoBicos")].toArray())
@@ -231,6 +240,13 @@ int TEstado::NovoRegistro() {
     const int r = ProximoRegistro;
     ProximoRegistro = r >= UltimoRegistro ? PrimeiroRegistro : r + 1;
     return r;
+}
+
+int TEstado::DemoraDe(const char* nome) const {
+    auto it = Demoras.find(QByteArray(nome));
+    if (it == Demoras.end())
+        it = Demoras.find(QByteArrayLiteral("*"));
+    return it != Demoras.end() ? it->second : 0;
 }
 
 TPendente& TEstado::Enfileira(TPendente a, std::optional<int> registro) {
