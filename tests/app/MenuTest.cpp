@@ -210,8 +210,12 @@ TEST_F(Janela, LayoutDaJanela) {
 
     EXPECT_EQ(m.Painel0->width(), 250);
     EXPECT_EQ(m.Painel0->text(), QStringLiteral(" Procurando Abastecimentos"));
-    EXPECT_EQ(m.Painel1->width(), 50);
     EXPECT_EQ(m.Painel1->text(), QStringLiteral("Total de Abastecimentos: 0"));
+    // Wide enough for the whole text up to the view's most lines, so the
+    // count is never cut off.
+    const QString maior =
+        QStringLiteral("Total de Abastecimentos: %1").arg(TMenuPrin::MaximoLinhasLog);
+    EXPECT_GE(m.Painel1->contentsRect().width(), m.Painel1->fontMetrics().horizontalAdvance(maior));
 }
 
 TEST_F(Janela, MenuDaBandejaAbreESai) {

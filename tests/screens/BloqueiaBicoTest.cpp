@@ -206,4 +206,33 @@ TEST_F(BloqueiaBico, StatusQueNaoSeLeNaoMostraATela) {
     EXPECT_FALSE(tela->isVisible());
 }
 
+TEST_F(BloqueiaBico, EnterNoBotaoComFocoAplicaEFecha) {
+    Inicia();
+    AbreEFaz([&] {
+        Espaco(1);
+        tela->BitBtn1->setFocus();
+        Tecla(Qt::Key_Return);
+    });
+    EXPECT_EQ(Aplicados(), (QList<QByteArray>{"AutoLibera \"04\"", "BloqueiaBico \"05\"",
+                                              "AutoLibera \"07\"", "AutoLibera \"44\""}));
+}
+
+// A letter or a digit does not send the cursor to another row, so the space
+// marks the row the operator was on.
+TEST_F(BloqueiaBico, LetraNaGradeNaoMudaALinha) {
+    Inicia();
+    AbreEFaz([&] {
+        // Codes start with 0, descriptions with B: each key alone would find one.
+        for (const auto& [coluna, tecla] :
+             {std::pair{0, "0"}, std::pair{1, "B"}, std::pair{2, "0"}}) {
+            Grade()->setCurrentCell(2, coluna);
+            QTest::qWait(QApplication::keyboardInputInterval() + 50);
+            Digita(QString::fromLatin1(tecla));
+            EXPECT_EQ(Grade()->currentRow(), 2) << tecla;
+        }
+        Tecla(Qt::Key_Space);
+        EXPECT_EQ(Marcados(), QList<int>{2});
+    });
+}
+
 }  // namespace
