@@ -377,6 +377,27 @@ TEST_F(Janela, AlterarDataHoraPerguntaEAcertaOuNao) {
     }
 }
 
+// The tray's "&Sair" while the clock question is open waits for the answer:
+// the window closes once the action has ended, not under it.
+TEST_F(Janela, SairDuranteAPerguntaDoRelogioEsperaAResposta) {
+    dialogos.Respostas = {TResposta::Nao};
+    TMenuPrin& m = Cria();
+    m.RestoreMainWindow();
+    dialogos.AoMostrar = [&](const TDialogosRoteiro::Caixa&) {
+        m.Sair1Click();
+        EXPECT_TRUE(m.isVisible());
+        EXPECT_FALSE(m.FimPedido());
+        // A second press of the toolbar meanwhile does nothing.
+        m.SpeedButton2->click();
+    };
+    m.SpeedButton2->click();
+    EXPECT_EQ(dialogos.Caixas.size(), 1u);
+    EXPECT_EQ(concentrador->AcertosRelogio, 0);
+    EXPECT_FALSE(m.isVisible());
+    EXPECT_EQ(concentrador->Finalizacoes, 1);
+    EXPECT_TRUE(m.FimPedido());
+}
+
 TEST_F(Janela, ErroDoAcertoDeRelogioVaiAoRelatorioEAJanelaFica) {
     dialogos.Respostas = {TResposta::Sim};
     TMenuPrin& m = Cria();

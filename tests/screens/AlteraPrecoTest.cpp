@@ -419,23 +419,41 @@ TEST_F(AlteraPreco, LetraNoCodigoOuNaDescricaoNaoMudaALinha) {
     EXPECT_EQ(Celula(0, 0), QStringLiteral("01"));
 }
 
-// The OK pass lets events run in its boxes; a second OK meanwhile is ignored
-// and the screen stays whole.
-TEST_F(AlteraPreco, SegundoOkDuranteACaixaDoPrimeiroEIgnorado) {
+// The OK pass lets events run in its boxes. A second OK meanwhile is
+// ignored; a close waits for the end of the pass, which still commits.
+class OkComCaixaAberta : public AlteraPreco, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OkComCaixaAberta, SegundoOkIgnoradoEFechamentoDepoisDoFim) {
+    const bool fecha = GetParam();
     Abre();
+    FAlteraPreco = tela;
     int rodadas = 0;
     p.posto.Dialogos.AoMostrar = [&](const TDialogosRoteiro::Caixa&) {
-        if (++rodadas == 1)
+        if (++rodadas > 1)
+            return;
+        if (fecha)
+            tela->close();
+        else
             tela->BtOk->click();
+        EXPECT_FALSE(tela.isNull());
+        EXPECT_TRUE(tela->isVisible());
     };
     std::unique_ptr<TDriverRecusaPreco> recusa =
         std::make_unique<TDriverRecusaPreco>(*p.C().Concentrador, QStringLiteral("05"));
     p.Driver = recusa.get();
+    DigitaPreco(0, QStringLiteral("7"));
     QTest::mouseClick(tela->BtOk, Qt::LeftButton);
     EXPECT_EQ(p.Caixas(), QStringList{kErroBomba + QStringLiteral("005")});
     EXPECT_EQ(Precos().size(), 2);
+    EXPECT_EQ(p.Preco(QStringLiteral("01")), QStringLiteral("7"));
     EXPECT_FALSE(p.C().CnVarmeno.InTransaction());
-    EXPECT_TRUE(tela->isVisible());
+    LiberaFechadas();
+    EXPECT_EQ(tela.isNull(), fecha);
+    EXPECT_EQ(FAlteraPreco.isNull(), fecha);
 }
+
+INSTANTIATE_TEST_SUITE_P(Casos, OkComCaixaAberta, ::testing::Bool(), [](const auto& caso) {
+    return std::string(caso.param ? "Fechar" : "SegundoOk");
+});
 
 }  // namespace

@@ -235,4 +235,24 @@ TEST_F(BloqueiaBico, LetraNaGradeNaoMudaALinha) {
     });
 }
 
+// The general error report's box lets events run: a second press of the
+// button or the close box meanwhile neither calls the concentrator again nor
+// frees the screen under its handler.
+TEST_F(BloqueiaBico, DuranteACaixaDeErroOutroCliqueEOFecharEsperam) {
+    QList<TBicoTeste> bicos = kBicos;
+    bicos[1].CodConcentrador = QStringLiteral("X05");
+    Inicia(bicos);
+    TAmbienteTela a = p.Ambiente();
+    a.ReportaErro = [&](const QString& t) {
+        p.Relatados.append(t);
+        QTest::mouseClick(tela->BitBtn1, Qt::LeftButton);
+        tela->close();
+        EXPECT_TRUE(tela->isVisible());
+    };
+    tela = std::make_unique<TFBloqDesbBico>(a);
+    AbreEFaz([&] { QTest::mouseClick(tela->BitBtn1, Qt::LeftButton); });
+    EXPECT_EQ(Aplicados(), QList<QByteArray>{"AutoLibera \"04\""});
+    EXPECT_EQ(p.Relatados.size(), 1);
+}
+
 }  // namespace
