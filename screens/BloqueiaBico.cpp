@@ -89,6 +89,9 @@ TFBloqDesbBico::TFBloqDesbBico(TAmbienteTela ambiente, QWidget* pai)
     // The button's modal result ends the screen also when applying failed;
     // a close asked for while it runs waits for its end.
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        // A click that comes after the close finds nothing to apply.
+        if (m_fechada)
+            return;
         m_ocupacao.Executa([this] {
             const auto fecha = qScopeGuard([this] { accept(); });
             m_ambiente.Executa([this] { BitBtn1Click(); });
@@ -104,6 +107,7 @@ void TFBloqDesbBico::done(int resultado) {
         m_ocupacao.QuandoLivre([this, resultado] { done(resultado); });
         return;
     }
+    m_fechada = true;
     QDialog::done(resultado);
 }
 

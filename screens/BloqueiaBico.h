@@ -67,4 +67,5 @@ class TFBloqDesbBico final : public QDialog {
     TAmbienteTela m_ambiente;
     TOcupacao m_ocupacao;
     bool m_dimensionada = false;
+    bool m_fechada = false;
 };

@@ -245,6 +245,7 @@ void TFrmBasico::done(int resultado) {
         }
         return;
     }
+    m_fechada = true;
     QDialog::done(resultado);
     FormClose();
 }
@@ -252,6 +253,10 @@ void TFrmBasico::done(int resultado) {
 // ---------------------------------------------------------------- actions
 
 void TFrmBasico::ExecutaAcao(const std::function<void()>& acao) {
+    // A click that comes after the close (an accelerator presses its button
+    // a moment later) finds nothing to act on.
+    if (m_fechada)
+        return;
     m_ocupacao.Executa([&] {
         m_ambiente.Executa([&] {
             if (AceitaEdicao())
@@ -261,10 +266,14 @@ void TFrmBasico::ExecutaAcao(const std::function<void()>& acao) {
 }
 
 void TFrmBasico::ExecutaSemEdicao(const std::function<void()>& acao) {
+    if (m_fechada)
+        return;
     m_ocupacao.Executa([&] { m_ambiente.Executa(acao); });
 }
 
 void TFrmBasico::ExecutaFechamento(const std::function<void()>& acao) {
+    if (m_fechada)
+        return;
     m_ambiente.Executa([&] {
         for (auto* grade : findChildren<QAbstractItemView*>())
             GravaEditorAberto(grade);

@@ -115,4 +115,6 @@ class TFrmBasico : public QDialog {
     TOcupacao m_ocupacao;
     bool m_posicionada = false;
     bool m_fechamentoPedido = false;
+    // Closed for good; freed once control is back in its event loop.
+    bool m_fechada = false;
 };

@@ -4,8 +4,9 @@
 //
 // OperadorAleatorio drives them with random keys, clicks, accelerators,
 // Escape and close boxes. COMUNICADOR_SEMENTE=N runs one more seed,
-// COMUNICADOR_ACOES=N sets the number of actions. A seed that fails prints
-// itself; it then joins SementesDeRegressao.
+// COMUNICADOR_ACOES=N sets its number of actions, COMUNICADOR_VERBOSO prints
+// every action. A seed that fails prints itself; it then joins the list in
+// Sementes().
 
 #include <gtest/gtest.h>
 
@@ -504,28 +505,41 @@ class TOperadorAleatorio {
     bool m_verboso = qEnvironmentVariableIsSet("COMUNICADOR_VERBOSO");
 };
 
-int AcoesPorSemente() {
-    bool ok = false;
-    const int n = qEnvironmentVariableIntValue("COMUNICADOR_ACOES", &ok);
-    return ok && n > 0 ? n : 1500;
+struct TSemente {
+    quint32 Semente;
+    int Acoes;
+};
+
+void PrintTo(const TSemente& s, std::ostream* os) {
+    *os << s.Semente;
 }
 
-// Seeds that once found a fault, then the one CI always runs.
-std::vector<quint32> Sementes() {
-    std::vector<quint32> s = {20261213u};
+// The one CI always runs, then seeds that once found a fault, each with the
+// actions it took to find it; COMUNICADOR_SEMENTE adds one, with
+// COMUNICADOR_ACOES actions (1500 by default).
+std::vector<TSemente> Sementes() {
+    std::vector<TSemente> s = {
+        {20261213u, 1500},
+        // A late click of an accelerator on a price screen closed meanwhile
+        // ran OK on it, and its box freed it: ExecutaAcao on a closed screen.
+        {200u, 3000},
+    };
     bool ok = false;
     const uint extra = qEnvironmentVariable("COMUNICADOR_SEMENTE").toUInt(&ok);
-    if (ok && std::find(s.begin(), s.end(), extra) == s.end())
-        s.push_back(extra);
+    const int acoes = qEnvironmentVariableIntValue("COMUNICADOR_ACOES");
+    if (ok &&
+        std::none_of(s.begin(), s.end(), [&](const TSemente& t) { return t.Semente == extra; }))
+        s.push_back({extra, acoes > 0 ? acoes : 1500});
     return s;
 }
 
-class OperadorAleatorio : public ::testing::TestWithParam<quint32> {};
+class OperadorAleatorio : public ::testing::TestWithParam<TSemente> {};
 
 TEST_P(OperadorAleatorio, ProgramaSobreviveENadaSePerde) {
-    const quint32 semente = GetParam();
-    std::printf("semente %u, %d ações (COMUNICADOR_SEMENTE=%u repete)\n", semente,
-                AcoesPorSemente(), semente);
+    const quint32 semente = GetParam().Semente;
+    const int acoes = GetParam().Acoes;
+    std::printf("semente %u, %d ações (COMUNICADOR_SEMENTE=%u COMUNICADOR_ACOES=%d repete)\n",
+                semente, acoes, semente, acoes);
     std::fflush(stdout);
     TProgramaEmTeste p;
     // A slow line, and a fueling every second on the three nozzles.
@@ -534,9 +548,9 @@ TEST_P(OperadorAleatorio, ProgramaSobreviveENadaSePerde) {
     TMenuPrin& janela = p.Inicia();
     ASSERT_TRUE(janela.isVisible());
 
-    TOperadorAleatorio operador(p, semente, AcoesPorSemente());
+    TOperadorAleatorio operador(p, semente, acoes);
     ASSERT_TRUE(operador.Roda(20 * 60 * 1000)) << "semente " << semente;
-    EXPECT_EQ(operador.Feitas(), AcoesPorSemente());
+    EXPECT_EQ(operador.Feitas(), acoes);
 
     // What the concentrator still holds is stored by the cycle.
     p.Sim.Simconc({QStringLiteral("auto"), QStringLiteral("off")});
@@ -554,7 +568,7 @@ TEST_P(OperadorAleatorio, ProgramaSobreviveENadaSePerde) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sementes, OperadorAleatorio, ::testing::ValuesIn(Sementes()),
-                         [](const auto& s) { return "Semente" + std::to_string(s.param); });
+                         [](const auto& s) { return "Semente" + std::to_string(s.param.Semente); });
 
 // The tray's "Sair" in the middle of a reading pass: the pass ends, the
 // screen closes, then the window closes the port and the program ends.

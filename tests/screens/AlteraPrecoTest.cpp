@@ -456,4 +456,24 @@ INSTANTIATE_TEST_SUITE_P(Casos, OkComCaixaAberta, ::testing::Bool(), [](const au
     return std::string(caso.param ? "Fechar" : "SegundoOk");
 });
 
+// An accelerator presses its button a moment later (Alt+O animates the
+// click). When the screen was closed in that moment, Escape right after
+// Alt+O say, and is not yet freed (the close came inside another loop), the
+// late click finds a closed screen: it runs nothing, neither the prices nor
+// a box of a screen that is gone.
+TEST_F(AlteraPreco, CliqueQueChegaDepoisDoFechamentoNaoAge) {
+    Abre();
+    FAlteraPreco = tela;
+    DigitaPreco(0, QStringLiteral("8,8"));
+    Tecla(Qt::Key_Return);
+    tela->close();
+    ASSERT_FALSE(tela.isNull());
+    tela->BtOk->click();
+    LiberaFechadas();
+    EXPECT_TRUE(tela.isNull());
+    EXPECT_TRUE(p.Caixas().isEmpty()) << p.Caixas().join(u'|').toStdString();
+    EXPECT_EQ(p.Preco(QStringLiteral("01")), QStringLiteral("5.899"));
+    EXPECT_TRUE(Precos().isEmpty());
+}
+
 }  // namespace
