@@ -46,5 +46,14 @@ void TLancadorTelasPrograma::AbreAlteraPreco(TMenuPrin& menu) {
 void TLancadorTelasPrograma::AbreBloqueiaBico(TMenuPrin& menu) {
     // Freed here once closed, and also when opening it fails.
     const auto tela = std::make_unique<TFBloqDesbBico>(AmbienteDe(menu), &menu);
+    m_bloqueio = tela.get();
     tela->AbreTela();
+}
+
+void TLancadorTelasPrograma::FechaTelas() {
+    for (QWidget* tela : {static_cast<QWidget*>(FTirarEncerrantes.data()),
+                          static_cast<QWidget*>(FAlteraPreco.data()), m_bloqueio.data()}) {
+        if (tela != nullptr && tela->isVisible())
+            tela->close();
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include "app/Menu.h"
 #include "screens/AmbienteTela.h"
 
@@ -10,7 +12,12 @@ class TLancadorTelasPrograma final : public TLancadorTelas {
     void AbreTirarEncerrantes(TMenuPrin& menu) override;
     void AbreAlteraPreco(TMenuPrin& menu) override;
     void AbreBloqueiaBico(TMenuPrin& menu) override;
+    void FechaTelas() override;
 
     // What the screens take from the window.
     static TAmbienteTela AmbienteDe(TMenuPrin& menu);
+
+  private:
+    // The block screen while it is open.
+    QPointer<QWidget> m_bloqueio;
 };

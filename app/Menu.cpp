@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTextBlock>
@@ -166,7 +167,12 @@ void TMenuPrin::MontaTela() {
     Painel0->setFixedWidth(250);
     Painel1 = new QLabel(StatusBar1);
     Painel1->setObjectName(QStringLiteral("Painel1"));
-    Painel1->setFixedWidth(50);
+    // Wide enough for the count at the view's most lines: a count cut off
+    // to "Total de Al" tells the station nothing.
+    Painel1->setFixedWidth(Painel1->fontMetrics().horizontalAdvance(
+                               QStringLiteral("Total de Abastecimentos: %1").arg(MaximoLinhasLog)) +
+                           Painel1->contentsMargins().left() + Painel1->contentsMargins().right() +
+                           8);
     StatusBar1->addWidget(Painel0);
     StatusBar1->addWidget(Painel1);
     setStatusBar(StatusBar1);
@@ -258,6 +264,18 @@ void TMenuPrin::closeEvent(QCloseEvent* evento) {
         m_comunicador->Ciclo().ForaDoCiclo([this] { close(); });
         return;
     }
+    // Nor does it cut an operator's action short: the open screens are asked
+    // to close, and the window closes once every action has ended.
+    if (TOcupacao::AlgumaOcupada() && !m_fechada) {
+        evento->ignore();
+        const QPointer<TMenuPrin> janela(this);
+        TOcupacao::QuandoTodasLivres([janela] {
+            if (janela)
+                janela->close();
+        });
+        m_telas->FechaTelas();
+        return;
+    }
     // A second request (Ctrl+C twice, a signal after "&Sair") finds the
     // port already closed and the end already asked for.
     if (m_fechada) {
@@ -286,20 +304,24 @@ void TMenuPrin::FormDestroy() {
 
 // ---------------------------------------------------------------- toolbar
 
+void TMenuPrin::ExecutaAcao(const std::function<void()>& acao) {
+    m_ocupacao.Executa([&] { m_relatorio.Executa(acao); });
+}
+
 void TMenuPrin::SpEncerrantesClick() {
-    m_relatorio.Executa([this] { m_telas->AbreTirarEncerrantes(*this); });
+    ExecutaAcao([this] { m_telas->AbreTirarEncerrantes(*this); });
 }
 
 void TMenuPrin::SpAlteraPrecoClick() {
-    m_relatorio.Executa([this] { m_telas->AbreAlteraPreco(*this); });
+    ExecutaAcao([this] { m_telas->AbreAlteraPreco(*this); });
 }
 
 void TMenuPrin::SpeedButton1Click() {
-    m_relatorio.Executa([this] { m_telas->AbreBloqueiaBico(*this); });
+    ExecutaAcao([this] { m_telas->AbreBloqueiaBico(*this); });
 }
 
 void TMenuPrin::SpeedButton2Click() {
-    m_relatorio.Executa([this] { m_comunicador->SpeedButton2Click(); });
+    ExecutaAcao([this] { m_comunicador->SpeedButton2Click(); });
 }
 
 // ---------------------------------------------------------------- log views

@@ -9,6 +9,7 @@
 #include "app/FimAplicacao.h"
 #include "base/Relogio.h"
 #include "ui/DialogosQt.h"
+#include "ui/Ocupacao.h"
 #include "ui/RelatorioErro.h"
 
 class QLabel;
@@ -26,6 +27,9 @@ class TLancadorTelas {
     virtual void AbreTirarEncerrantes(TMenuPrin& /*menu*/) {}
     virtual void AbreAlteraPreco(TMenuPrin& /*menu*/) {}
     virtual void AbreBloqueiaBico(TMenuPrin& /*menu*/) {}
+    // Asks every open screen to close, as its close box does; a screen in
+    // the middle of an action closes once the action ends.
+    virtual void FechaTelas() {}
 };
 
 // What the program entry and the tests hand the main window; every empty
@@ -109,6 +113,8 @@ class TMenuPrin final : public QMainWindow, private TJanelaComunicador {
 
   private:
     void MontaTela();
+    // A toolbar button's action: one at a time, its errors to the report.
+    void ExecutaAcao(const std::function<void()>& acao);
 
     // TJanelaComunicador
     void MostraCabecalho(const QStringList& linhas) override;
@@ -126,6 +132,7 @@ class TMenuPrin final : public QMainWindow, private TJanelaComunicador {
     TDialogos* m_dialogos;
     TRelatorioErro m_relatorio;
     TFimAplicacao m_fim;
+    TOcupacao m_ocupacao;
     std::shared_ptr<TLancadorTelas> m_telas;
     bool m_usaBandeja;
     bool m_fechada = false;

@@ -54,7 +54,7 @@ class TEditorPreco final : public QStyledItemDelegate {
                 emit commitData(editor);
                 emit closeEditor(editor, QAbstractItemDelegate::NoHint);
                 quint16 Key = TFrmBasico::VkEnter;
-                m_tela->Ambiente().Executa(
+                m_tela->ExecutaSemEdicao(
                     [&] { m_tela->GridBombasKeyDown(Key, tecla->modifiers()); });
                 return true;
             }
@@ -97,7 +97,6 @@ TFAlteraPreco::TFAlteraPreco(TAmbienteTela ambiente, QWidget* pai)
     GridBombas->setColumnWidth(ColBico, 65);
     GridBombas->setColumnWidth(ColDescricao, 253);
     GridBombas->setColumnWidth(ColPreco, 89);
-    GridBombas->horizontalHeader()->setFixedHeight(18);
     GridBombas->setSelectionMode(QAbstractItemView::ExtendedSelection);
     GridBombas->setSelectionBehavior(QAbstractItemView::SelectItems);
     GridBombas->setEditTriggers(QAbstractItemView::AnyKeyPressed |
@@ -114,10 +113,9 @@ TFAlteraPreco::TFAlteraPreco(TAmbienteTela ambiente, QWidget* pai)
                                  QStringLiteral("&Cancelar"), this);
     BtCancelar->setObjectName(QStringLiteral("BtCancelar"));
     BtCancelar->setGeometry(353, 207, 75, 25);
-    connect(BtOk, &QPushButton::clicked, this,
-            [this] { Ambiente().Executa([this] { BtOkClick(); }); });
+    connect(BtOk, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { BtOkClick(); }); });
     connect(BtCancelar, &QPushButton::clicked, this,
-            [this] { Ambiente().Executa([this] { BtCancelarClick(); }); });
+            [this] { ExecutaFechamento([this] { BtCancelarClick(); }); });
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -205,6 +203,15 @@ bool TFAlteraPreco::ValidaCampo(int coluna, int linha) {
     return true;
 }
 
+bool TFAlteraPreco::AceitaEdicao() {
+    const int coluna = GridBombas->currentColumn();
+    // A price still being typed is what the screen shows, and is judged as
+    // Enter judges it before any button acts on it.
+    if (!GravaEditorAberto(GridBombas) || coluna != ColPreco)
+        return true;
+    return ValidaCampo(coluna, GridBombas->currentRow());
+}
+
 void TFAlteraPreco::GridBombasKeyDown(quint16& Key, Qt::KeyboardModifiers) {
     if (Key != VkEnter)
         return;
@@ -229,7 +236,7 @@ bool TFAlteraPreco::eventFilter(QObject* objeto, QEvent* evento) {
         auto* tecla = static_cast<QKeyEvent*>(evento);
         if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {
             quint16 Key = VkEnter;
-            Ambiente().Executa([&] { GridBombasKeyDown(Key, tecla->modifiers()); });
+            ExecutaSemEdicao([&] { GridBombasKeyDown(Key, tecla->modifiers()); });
         }
     }
     return false;

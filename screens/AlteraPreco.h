@@ -43,6 +43,7 @@ class TFAlteraPreco final : public TFrmBasico {
   protected:
     void FormCreate();
     void FormClose() override;
+    bool AceitaEdicao() override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
   private:

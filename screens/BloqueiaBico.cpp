@@ -51,7 +51,8 @@ TFBloqDesbBico::TFBloqDesbBico(TAmbienteTela ambiente, QWidget* pai)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(QFont(QStringLiteral("Liberation Sans"), 8));
-    resize(424, 276);
+    // The outer size is set once the frame is known (showEvent).
+    resize(TamanhoExterno);
 
     Bombas = new TQuery(this);
     Bombas->setObjectName(QStringLiteral("Bombas"));
@@ -67,7 +68,6 @@ TFBloqDesbBico::TFBloqDesbBico(TAmbienteTela ambiente, QWidget* pai)
     GridBombas->setColumnWidth(ColBico, 65);
     GridBombas->setColumnWidth(ColDescricao, 253);
     GridBombas->setColumnWidth(ColConcentrador, 89);
-    GridBombas->horizontalHeader()->setFixedHeight(18);
     // Whole rows are selected, so no cell is ever edited.
     GridBombas->setSelectionMode(QAbstractItemView::ExtendedSelection);
     GridBombas->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -86,15 +86,47 @@ TFBloqDesbBico::TFBloqDesbBico(TAmbienteTela ambiente, QWidget* pai)
                               QStringLiteral("&Bloquear / Desbloquear"), Panel1);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setGeometry(132, 8, 160, 29);
-    // The button's modal result ends the screen also when applying failed.
+    // The button's modal result ends the screen also when applying failed;
+    // a close asked for while it runs waits for its end.
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
-        const auto fecha = qScopeGuard([this] { accept(); });
-        m_ambiente.Executa([this] { BitBtn1Click(); });
+        // A click that comes after the close finds nothing to apply.
+        if (m_fechada)
+            return;
+        m_ocupacao.Executa([this] {
+            const auto fecha = qScopeGuard([this] { accept(); });
+            m_ambiente.Executa([this] { BitBtn1Click(); });
+        });
     });
     coluna->addWidget(Panel1);
 }
 
 TFBloqDesbBico::~TFBloqDesbBico() = default;
+
+void TFBloqDesbBico::done(int resultado) {
+    if (m_ocupacao.Ocupada()) {
+        m_ocupacao.QuandoLivre([this, resultado] { done(resultado); });
+        return;
+    }
+    m_fechada = true;
+    QDialog::done(resultado);
+}
+
+void TFBloqDesbBico::showEvent(QShowEvent* evento) {
+    QDialog::showEvent(evento);
+    if (m_dimensionada)
+        return;
+    m_dimensionada = true;
+    // The frame belongs to the outer size; the window manager tells its
+    // size only once the window is on screen.
+    const QSize moldura = frameGeometry().size() - size();
+    if (moldura.width() <= 0 && moldura.height() <= 0)
+        return;
+    const QPoint centro = frameGeometry().center();
+    resize(TamanhoExterno - moldura);
+    QRect r = frameGeometry();
+    r.moveCenter(centro);
+    move(r.topLeft());
+}
 
 bool TFBloqDesbBico::AbreTela() {
     LigaDataSets(this, m_ambiente.CnVarmeno());

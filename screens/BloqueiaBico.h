@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDialog>
+#include <QSize>
 #include <QString>
 
 #include "screens/AmbienteTela.h"
+#include "ui/Ocupacao.h"
 
 class QPainter;
 class QPushButton;
@@ -44,10 +46,17 @@ class TFBloqDesbBico final : public QDialog {
     bool Marcado(int linha) const;
 
     static constexpr int ColunaMarca = 4;
+    // Frame included.
+    static constexpr QSize TamanhoExterno{424, 276};
+
+    // While the button's action runs the screen is not closed: the close is
+    // done as soon as the action ends.
+    void done(int resultado) override;
 
   protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void keyPressEvent(QKeyEvent* evento) override;
+    void showEvent(QShowEvent* evento) override;
 
   private:
     void PreencheGrid();
@@ -56,4 +65,7 @@ class TFBloqDesbBico final : public QDialog {
     void DefineCelula(int linha, int coluna, const QString& texto);
 
     TAmbienteTela m_ambiente;
+    TOcupacao m_ocupacao;
+    bool m_dimensionada = false;
+    bool m_fechada = false;
 };

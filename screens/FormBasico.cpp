@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QTextEdit>
 
@@ -234,8 +235,62 @@ void TFrmBasico::FormClose() {
 }
 
 void TFrmBasico::done(int resultado) {
+    if (m_ocupacao.Ocupada()) {
+        if (!m_fechamentoPedido) {
+            m_fechamentoPedido = true;
+            m_ocupacao.QuandoLivre([this, resultado] {
+                m_fechamentoPedido = false;
+                done(resultado);
+            });
+        }
+        return;
+    }
+    m_fechada = true;
     QDialog::done(resultado);
     FormClose();
+}
+
+// ---------------------------------------------------------------- actions
+
+void TFrmBasico::ExecutaAcao(const std::function<void()>& acao) {
+    // A click that comes after the close (an accelerator presses its button
+    // a moment later) finds nothing to act on.
+    if (m_fechada)
+        return;
+    m_ocupacao.Executa([&] {
+        m_ambiente.Executa([&] {
+            if (AceitaEdicao())
+                acao();
+        });
+    });
+}
+
+void TFrmBasico::ExecutaSemEdicao(const std::function<void()>& acao) {
+    if (m_fechada)
+        return;
+    m_ocupacao.Executa([&] { m_ambiente.Executa(acao); });
+}
+
+void TFrmBasico::ExecutaFechamento(const std::function<void()>& acao) {
+    if (m_fechada)
+        return;
+    m_ambiente.Executa([&] {
+        for (auto* grade : findChildren<QAbstractItemView*>())
+            GravaEditorAberto(grade);
+        acao();
+    });
+}
+
+bool TFrmBasico::AceitaEdicao() {
+    for (auto* grade : findChildren<QAbstractItemView*>())
+        GravaEditorAberto(grade);
+    return true;
+}
+
+bool TFrmBasico::DeixaEventosRodarem() {
+    const QPointer<TFrmBasico> tela(this);
+    QCoreApplication::processEvents();
+    return !tela.isNull();
 }
 
 QWidget* TFrmBasico::DestinoDaTecla(QObject* objeto) const {
@@ -277,10 +332,15 @@ bool TFrmBasico::eventFilter(QObject* objeto, QEvent* evento) {
             FormKeyUp(Key, tecla->modifiers());
         return false;
     }
-    // Enter on a focused button presses it, as the toolkit does.
-    if (Key == VkEnter && qobject_cast<QAbstractButton*>(objeto)) {
-        UltimaTecla = Key;
-        return false;
+    // Enter on a focused button presses it, as the toolkit does, whether or
+    // not the button is the dialog's default kind.
+    if (Key == VkEnter) {
+        if (auto* botao = qobject_cast<QAbstractButton*>(objeto)) {
+            UltimaTecla = Key;
+            if (botao->isEnabled())
+                botao->click();
+            return true;
+        }
     }
     const quint16 original = Key;
     bool consumida = false;

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include "screens/AmbienteTela.h"
+#include "ui/Ocupacao.h"
 
 class QKeyEvent;
 
@@ -63,6 +64,22 @@ class TFrmBasico : public QDialog {
 
     const TAmbienteTela& Ambiente() const { return m_ambiente; }
 
+    // A button's action, as every button of the screen runs it: what the
+    // open cell editor holds is written to its cell first (AceitaEdicao),
+    // nothing runs while another action of the screen runs, a close asked
+    // for meanwhile waits for its end, and what it raises goes to the
+    // general error report.
+    void ExecutaAcao(const std::function<void()>& acao);
+    // The same for a handler that is not a button's (a key in the grid):
+    // the editor is the handler's own business.
+    void ExecutaSemEdicao(const std::function<void()>& acao);
+    // Cancelar: also while an action runs, since it only asks for the close,
+    // and without judging what the editor holds.
+    void ExecutaFechamento(const std::function<void()>& acao);
+    bool Ocupada() const { return m_ocupacao.Ocupada(); }
+
+    // While an action runs the screen is not closed: the close is done as
+    // soon as the action ends.
     void done(int resultado) override;
 
   protected:
@@ -76,6 +93,13 @@ class TFrmBasico : public QDialog {
     // and then clear their own single-instance reference.
     virtual void FormClose();
 
+    // Writes the text of an open cell editor to its cell before a button's
+    // action; false refuses the action (the screen has told the operator).
+    virtual bool AceitaEdicao();
+    // Lets pending events run; false when the screen is gone meanwhile, and
+    // then the caller must not touch it.
+    bool DeixaEventosRodarem();
+
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     bool event(QEvent* evento) override;
     void keyPressEvent(QKeyEvent* evento) override;
@@ -88,5 +112,9 @@ class TFrmBasico : public QDialog {
     void FocoVizinho(bool proximo);
 
     TAmbienteTela m_ambiente;
+    TOcupacao m_ocupacao;
     bool m_posicionada = false;
+    bool m_fechamentoPedido = false;
+    // Closed for good; freed once control is back in its event loop.
+    bool m_fechada = false;
 };

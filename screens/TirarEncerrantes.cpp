@@ -51,8 +51,24 @@ class TDesenhoBombas final : public QStyledItemDelegate {
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        if (!m_tela.GridBombasDrawCell(*painter, index.column(), index.row() + 1, option.rect))
-            QStyledItemDelegate::paint(painter, option, index);
+        if (m_tela.GridBombasDrawCell(*painter, index.column(), index.row() + 1, option.rect))
+            return;
+        // The grid's own colours, with the text where a marked row writes it,
+        // so marking a row does not make its text jump.
+        QStyleOptionViewItem opcao = option;
+        initStyleOption(&opcao, index);
+        const QString texto = opcao.text;
+        opcao.text.clear();
+        const QWidget* grade = opcao.widget;
+        QStyle* estilo = grade ? grade->style() : QApplication::style();
+        estilo->drawControl(QStyle::CE_ItemViewItem, &opcao, painter, grade);
+        const bool selecionada = opcao.state & QStyle::State_Selected;
+        painter->save();
+        painter->setPen(
+            opcao.palette.color(selecionada ? QPalette::HighlightedText : QPalette::Text));
+        painter->setFont(opcao.font);
+        painter->drawText(option.rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, texto);
+        painter->restore();
     }
 
     // GridBombasGetEditText: the editor is closed before it opens.
@@ -141,8 +157,13 @@ void TFTirarEncerrantes::MontaTela() {
         b->setGeometry(r);
         b->setCursor(Qt::PointingHandCursor);
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this,
-                [this, clique] { Ambiente().Executa([this, clique] { (this->*clique)(); }); });
+        connect(b, &QPushButton::clicked, this, [this, clique] {
+            const auto acao = [this, clique] { (this->*clique)(); };
+            if (clique == &TFTirarEncerrantes::BtCancelarClick)
+                ExecutaFechamento(acao);
+            else
+                ExecutaAcao(acao);
+        });
         return b;
     };
     BtMarcar = botao("BtMarcar", MarcarTodos, QRect(4, 370, 135, 25), QStyle::SP_DialogApplyButton,
@@ -294,15 +315,19 @@ void TFTirarEncerrantes::HabilitaBotoes(bool habilitados) {
         b->setEnabled(habilitados);
 }
 
-void TFTirarEncerrantes::MostraRodape(const QString& texto) {
+bool TFTirarEncerrantes::MostraRodape(const QString& texto) {
     PainelRodape->setText(texto);
-    QCoreApplication::processEvents();
+    return DeixaEventosRodarem();
 }
 
 void TFTirarEncerrantes::BtEncerrantesClick() {
     HabilitaBotoes(false);
     // Also when something other than a reading fails, the screen stays usable.
-    const THabilitaAoSair habilita([this] { HabilitaBotoes(true); });
+    const QPointer<TFTirarEncerrantes> tela(this);
+    const THabilitaAoSair habilita([tela] {
+        if (tela)
+            tela->HabilitaBotoes(true);
+    });
     for (int linha = 1; linha <= LinhasDados(); ++linha) {
         // The rows can change while events run between two readings.
         if (!Marcada(linha) || Celula(ColBico, linha).isEmpty())
@@ -327,10 +352,12 @@ void TFTirarEncerrantes::BtEncerrantesClick() {
         DefineCelula(
             ColSaida, linha,
             Formata(StrToFloat(Celula(ColFinal, linha)) - StrToFloat(Celula(ColInicial, linha))));
-        MostraRodape(QStringLiteral("Aguarde, Pesquisando Encerrante do Bico: ") +
-                     Celula(ColBico, linha));
+        if (!MostraRodape(QStringLiteral("Aguarde, Pesquisando Encerrante do Bico: ") +
+                          Celula(ColBico, linha)))
+            return;
     }
-    MostraRodape(QStringLiteral("Ok, encerrantes lidos com sucesso..."));
+    if (!MostraRodape(QStringLiteral("Ok, encerrantes lidos com sucesso...")))
+        return;
     HabilitaBotoes(true);
     BtMarcarClick();
 }
@@ -345,11 +372,11 @@ void TFTirarEncerrantes::BtOkClick() {
             QStringLiteral("Não há turno aberto. Os encerrantes não serão gravados!"));
         return;
     }
-    GravaEncerrantes();
-    close();
+    if (GravaEncerrantes())
+        close();
 }
 
-void TFTirarEncerrantes::GravaEncerrantes() {
+bool TFTirarEncerrantes::GravaEncerrantes() {
     TDialogos& dialogos = *Ambiente().Dialogos;
     TTransacao transacao(Ambiente().CnVarmeno(), TDonoTransacao::Tela);
     try {
@@ -385,7 +412,10 @@ void TFTirarEncerrantes::GravaEncerrantes() {
                                     agora.time().toString(QStringLiteral("hh:mm:ss")));
             MvEncerrantes->Post();
             MvEncerrantes->ApplyUpdates();
-            MostraRodape(QStringLiteral("Aguarde, gravando Encerrante do Bico: ") + bico);
+            // A screen gone meanwhile leaves its unit of work to the guard,
+            // which undoes it.
+            if (!MostraRodape(QStringLiteral("Aguarde, gravando Encerrante do Bico: ") + bico))
+                return false;
         }
     } catch (...) {
         // Undone before the error is shown, so nothing of it waits open.
@@ -398,9 +428,10 @@ void TFTirarEncerrantes::GravaEncerrantes() {
         transacao.Desfaz();
         dialogos.Informacao(QStringLiteral("Erro ao gravar as informações no banco ") +
                             MensagemDe(e));
-        return;
+        return true;
     }
     dialogos.Informacao(QStringLiteral("Encerrantes gravados com sucesso!"));
+    return true;
 }
 
 void TFTirarEncerrantes::BtCancelarClick() {

@@ -77,8 +77,11 @@ class TFTirarEncerrantes final : public TFrmBasico {
     void DefineCelula(int coluna, int linha, const QString& texto);
     void AlternaMarca();
     void HabilitaBotoes(bool habilitados);
-    void MostraRodape(const QString& texto);
-    void GravaEncerrantes();
+    // Shows the progress text and lets events run; false once the screen
+    // is gone.
+    bool MostraRodape(const QString& texto);
+    // False when the screen went away while the rows were stored.
+    bool GravaEncerrantes();
 };
 
 // The one totalizer screen open; empty while there is none.

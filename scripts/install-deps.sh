@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation xvfb xauth trayer xdotool imagemagick locales
   dpkg-dev lintian desktop-file-utils
+  python3-prometheus-client
 )
 
 missing=()

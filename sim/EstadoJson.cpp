@@ -100,6 +100,12 @@ QJsonObject EstadoParaJson(const TEstado& e) {
     o[QLatin1String("relogioInstante")] = e.RelogioInstante;
     if (e.TextoPPL)
         o[QLatin1String("textoPPL")] = Latin1(*e.TextoPPL);
+    if (!e.Demoras.empty()) {
+        QJsonObject demoras;
+        for (const auto& [nome, ms] : e.Demoras)
+            demoras[Latin1(nome)] = ms;
+        o[QLatin1String("demoras")] = demoras;
+    }
     o[QLatin1String("proximoRegistro")] = e.ProximoRegistro;
     o[QLatin1String("autoIntervalo")] = e.AutoIntervalo;
     QJsonArray autoBicos;
@@ -142,6 +148,9 @@ TEstado EstadoDeJson(const QJsonObject& o) {
     e.RelogioInstante = o[QLatin1String("relogioInstante")].toString();
     if (o.contains(QLatin1String("textoPPL")))
         e.TextoPPL = Bytes(o[QLatin1String("textoPPL")]);
+    const QJsonObject demoras = o[QLatin1String("demoras")].toObject();
+    for (auto it = demoras.begin(); it != demoras.end(); ++it)
+        e.Demoras[it.key().toLatin1()] = it.value().toInt();
     e.ProximoRegistro = o[QLatin1String("proximoRegistro")].toInt(PrimeiroRegistro);
     e.AutoIntervalo = o[QLatin1String("autoIntervalo")].toInt();
     for (const auto& v : o[QLatin1String("autoBicos")].toArray())

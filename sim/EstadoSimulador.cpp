@@ -30,6 +30,13 @@ int TEstado::NovoRegistro() {
     return r;
 }
 
+int TEstado::DemoraDe(const char* nome) const {
+    auto it = Demoras.find(QByteArray(nome));
+    if (it == Demoras.end())
+        it = Demoras.find(QByteArrayLiteral("*"));
+    return it != Demoras.end() ? it->second : 0;
+}
+
 TPendente& TEstado::Enfileira(TPendente a, std::optional<int> registro) {
     if (registro) {
         a.Registro = *registro;

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -53,6 +54,9 @@ struct TEstado {
     QByteArray RelogioModo;              // argument of the last SetClock
     QString RelogioInstante;             // when it came, ISO 8601
     std::optional<QByteArray> TextoPPL;  // forced answer of RefLePPL
+    // A slow line: milliseconds each named entry point takes to answer
+    // ("*" for every one).
+    std::map<QByteArray, int> Demoras;
     int ProximoRegistro = PrimeiroRegistro;
     int AutoIntervalo = 0;  // seconds; 0 = off
     QList<int> AutoBicos;
@@ -70,6 +74,8 @@ struct TEstado {
     // position of its channel.
     std::array<unsigned char, 48> StatusReportado() const;
     int NovoRegistro();
+    // How long the entry point takes to answer, in milliseconds.
+    int DemoraDe(const char* nome) const;
     // Queues a fueling: assigns the register number (unless given), advances
     // the nozzle's totalizer and records it in the fueling.
     TPendente& Enfileira(TPendente abastecimento, std::optional<int> registro);

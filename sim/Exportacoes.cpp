@@ -4,9 +4,11 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <thread>
 
 #include "capture/registros/Abastecimento.h"
 #include "concentrator/CompanytecApi.h"
@@ -49,15 +51,22 @@ using sim::TSessao;
 
 template <typename F>
 std::int32_t Protegido(const char* nome, F&& corpo) {
+    std::int32_t resultado = -1;
+    int demora = 0;
     try {
         TSessao sessao(sim::PastaPadrao());
-        return corpo(sessao);
+        demora = sessao.Estado().DemoraDe(nome);
+        resultado = corpo(sessao);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "libCompanytec: %s: %s\n", nome, e.what());
     } catch (...) {
         std::fprintf(stderr, "libCompanytec: %s: falha\n", nome);
     }
-    return -1;
+    // A slow line answers late, as a serial link does, without holding the
+    // state's lock meanwhile.
+    if (demora > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(demora));
+    return resultado;
 }
 
 QByteArray Numero(double v) {

@@ -40,6 +40,9 @@ const char* const Uso =
     "  registro N                  next register number\n"
     "  resultado-serial N          what InicializaSerial returns (1, 256, 0 ...)\n"
     "  texto-ppl TEXTO | texto-ppl off\n"
+    "  demora MS [CHAMADAS] | demora off\n"
+    "                              entry points (e.g. ConsultaEncerrante,RefAltPreco;\n"
+    "                              default all) answer MS milliseconds late\n"
     "  pendentes                   number of queued fuelings\n"
     "  diario                      the journal\n"
     "  entregues                   fuelings handed over, one per line\n"
@@ -194,6 +197,8 @@ void Mostra(const TEstado& e) {
         t += "codigo_encerrante " + Bico3(c) + '=' + texto + '\n';
     if (e.TextoPPL)
         t += "texto_ppl=" + *e.TextoPPL + '\n';
+    for (const auto& [nome, ms] : e.Demoras)
+        t += "demora " + nome + '=' + QByteArray::number(ms) + '\n';
     QByteArray bicos;
     for (int c : e.AutoBicos)
         bicos += (bicos.isEmpty() ? "" : ",") + Bico3(c);
@@ -323,6 +328,18 @@ int Executa(const QString& pasta, const QByteArray& comando, TArgs& args) {
             e.TextoPPL.reset();
         } else {
             e.TextoPPL = t;
+        }
+    } else if (comando == "demora") {
+        const QByteArray ms = args.Proximo("MS");
+        e.Demoras.clear();
+        if (ms != "off") {
+            const int atraso = Inteiro(ms, "demora");
+            if (atraso < 0)
+                throw EUso("demora negativa");
+            const QByteArray nomes =
+                args.Vazio() ? QByteArrayLiteral("*") : args.Proximo("CHAMADAS");
+            for (const QByteArray& nome : nomes.split(','))
+                e.Demoras[nome] = atraso;
         }
     } else if (comando == "pendentes") {
         Escreve(QByteArray::number(e.Fila.size()) + '\n');

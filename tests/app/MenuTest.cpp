@@ -203,8 +203,12 @@ TEST_F(Janela, LayoutDaJanela) {
 
     EXPECT_EQ(m.Painel0->width(), 250);
     EXPECT_EQ(m.Painel0->text(), QStringLiteral(" Procurando Abastecimentos"));
-    EXPECT_EQ(m.Painel1->width(), 50);
     EXPECT_EQ(m.Painel1->text(), QStringLiteral("Total de Abastecimentos: 0"));
+    // Wide enough for the whole text up to the view's most lines, so the
+    // count is never cut off.
+    const QString maior =
+        QStringLiteral("Total de Abastecimentos: %1").arg(TMenuPrin::MaximoLinhasLog);
+    EXPECT_GE(m.Painel1->contentsRect().width(), m.Painel1->fontMetrics().horizontalAdvance(maior));
 }
 
 TEST_F(Janela, MenuDaBandejaAbreESai) {
@@ -364,6 +368,27 @@ TEST_F(Janela, AlterarDataHoraPerguntaEAcertaOuNao) {
         EXPECT_EQ(concentrador->Finalizacoes, sim ? 1 : 0);
         EXPECT_EQ(m.FimPedido(), sim);
     }
+}
+
+// The tray's "&Sair" while the clock question is open waits for the answer:
+// the window closes once the action has ended, not under it.
+TEST_F(Janela, SairDuranteAPerguntaDoRelogioEsperaAResposta) {
+    dialogos.Respostas = {TResposta::Nao};
+    TMenuPrin& m = Cria();
+    m.RestoreMainWindow();
+    dialogos.AoMostrar = [&](const TDialogosRoteiro::Caixa&) {
+        m.Sair1Click();
+        EXPECT_TRUE(m.isVisible());
+        EXPECT_FALSE(m.FimPedido());
+        // A second press of the toolbar meanwhile does nothing.
+        m.SpeedButton2->click();
+    };
+    m.SpeedButton2->click();
+    EXPECT_EQ(dialogos.Caixas.size(), 1u);
+    EXPECT_EQ(concentrador->AcertosRelogio, 0);
+    EXPECT_FALSE(m.isVisible());
+    EXPECT_EQ(concentrador->Finalizacoes, 1);
+    EXPECT_TRUE(m.FimPedido());
 }
 
 TEST_F(Janela, ErroDoAcertoDeRelogioVaiAoRelatorioEAJanelaFica) {

@@ -207,10 +207,12 @@ TEST_F(AlteraPreco, PrecoInvalidoNoOkDesfazTudoDepoisDeOPrimeiroTerChegadoABomba
     Abre();
     DigitaPreco(0, QStringLiteral("3,5"));
     Tecla(Qt::Key_Return);
+    // Refused on Enter, the text stays in the cell until OK finds it.
     Digita(QStringLiteral("3.5"));
+    Tecla(Qt::Key_Return);
     QTest::mouseClick(tela->BtOk, Qt::LeftButton);
 
-    EXPECT_EQ(p.Caixas(), QStringList{kInvalido});
+    EXPECT_EQ(p.Caixas(), (QStringList{kInvalido, kInvalido}));
     EXPECT_EQ(Precos(), QList<QByteArray>{"RefAltPreco \"04\" 3.5 3"});
     EXPECT_EQ(p.Preco(QStringLiteral("01")), QStringLiteral("5.899"));
     EXPECT_EQ(p.Preco(QStringLiteral("02")), QStringLiteral("3.999"));
@@ -317,5 +319,161 @@ TEST_P(FechaSemGravar, EscOuCancelar) {
 
 INSTANTIATE_TEST_SUITE_P(Casos, FechaSemGravar, ::testing::Values(true, false),
                          [](const auto& caso) { return caso.param ? "Esc" : "Cancelar"; });
+
+// A button acts on what the screen shows: the price still in the cell's
+// editor is the cell's, however the button is pressed (the accelerator leaves
+// the focus in the editor), and it is validated as Enter validates it.
+struct TBotaoComEditor {
+    const char* Nome;
+    QString Digitado;
+    bool Acelerador;  // Alt+O instead of a click on OK
+    QString Celula;   // what the cell shows afterwards
+    QString Caixa;    // empty: OK ran
+};
+
+void PrintTo(const TBotaoComEditor& c, std::ostream* os) {
+    *os << c.Nome;
+}
+
+class BotaoComEditorAberto : public AlteraPreco,
+                             public ::testing::WithParamInterface<TBotaoComEditor> {};
+
+TEST_P(BotaoComEditorAberto, OkUsaOTextoDoEditor) {
+    const TBotaoComEditor& caso = GetParam();
+    Abre();
+    Tecla(Qt::Key_Return);  // from the code to the price
+    ASSERT_EQ(Cursor(), QPoint(0, 2));
+    Digita(caso.Digitado);
+    ASSERT_NE(Grade()->indexWidget(Grade()->currentIndex()), nullptr) << "editor aberto";
+    if (caso.Acelerador) {
+        Tecla(Qt::Key_O, Qt::AltModifier);
+        // The accelerator presses the button a moment later, as the toolkit does.
+        QTest::qWait(300);
+    } else {
+        QTest::mouseClick(tela->BtOk, Qt::LeftButton);
+    }
+    EXPECT_EQ(Celula(0, 2), caso.Celula);
+    if (caso.Caixa.isEmpty()) {
+        EXPECT_TRUE(p.Caixas().isEmpty()) << p.Caixas().join(u'|').toStdString();
+        EXPECT_EQ(p.Preco(QStringLiteral("01")), QStringLiteral("8.8"));
+        EXPECT_EQ(Precos(),
+                  (QList<QByteArray>{"RefAltPreco \"04\" 8.8 3", "RefAltPreco \"05\" 3.999 3",
+                                     "RefAltPreco \"44\" 6.199 3"}));
+    } else {
+        // Refused as on Enter: nothing stored, nothing sent to the pumps.
+        EXPECT_EQ(p.Caixas(), QStringList{caso.Caixa});
+        EXPECT_EQ(Cursor(), QPoint(0, 2));
+        EXPECT_EQ(p.Preco(QStringLiteral("01")), QStringLiteral("5.899"));
+        EXPECT_TRUE(Precos().isEmpty());
+    }
+    EXPECT_FALSE(p.C().Estacao().CnVarmeno().InTransaction());
+    EXPECT_TRUE(tela->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, BotaoComEditorAberto,
+    ::testing::Values(TBotaoComEditor{"Acelerador", QStringLiteral("8,8"), true,
+                                      QStringLiteral("8,800"), QString()},
+                      TBotaoComEditor{"Clique", QStringLiteral("8,8"), false,
+                                      QStringLiteral("8,800"), QString()},
+                      TBotaoComEditor{"AceleradorComPrecoInvalido", QStringLiteral("8.8"), true,
+                                      QStringLiteral("8.8"), kInvalido},
+                      TBotaoComEditor{"AceleradorComPrecoZero", QStringLiteral("0"), true,
+                                      QStringLiteral("0,000"), kZero}),
+    [](const auto& caso) { return std::string(caso.param.Nome); });
+
+// Cancelar closes without asking about the price being typed.
+TEST_F(AlteraPreco, CancelarPeloAceleradorComPrecoInvalidoNoEditorFechaSemGravar) {
+    Abre();
+    DigitaPreco(0, QStringLiteral("x"));
+    FAlteraPreco = tela;
+    Tecla(Qt::Key_C, Qt::AltModifier);
+    QTest::qWait(300);
+    LiberaFechadas();
+    EXPECT_TRUE(tela.isNull());
+    EXPECT_TRUE(p.Caixas().isEmpty()) << p.Caixas().join(u'|').toStdString();
+    EXPECT_EQ(p.Preco(QStringLiteral("01")), QStringLiteral("5.899"));
+    EXPECT_TRUE(Precos().isEmpty());
+}
+
+TEST_F(AlteraPreco, EnterNoCancelarComFocoFecha) {
+    Abre();
+    FAlteraPreco = tela;
+    tela->BtCancelar->setFocus();
+    Tecla(Qt::Key_Return);
+    LiberaFechadas();
+    EXPECT_TRUE(tela.isNull());
+    EXPECT_TRUE(Precos().isEmpty());
+}
+
+// Typing in a column that does not edit leaves the cursor on its row.
+TEST_F(AlteraPreco, LetraNoCodigoOuNaDescricaoNaoMudaALinha) {
+    Abre();
+    // Codes start with 0, descriptions with B: each key alone would find one.
+    for (const auto& [coluna, tecla] : {std::pair{0, "0"}, std::pair{1, "B"}, std::pair{1, "b"}}) {
+        Grade()->setCurrentCell(2, coluna);
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        Digita(QString::fromLatin1(tecla));
+        EXPECT_EQ(Cursor(), QPoint(2, coluna)) << tecla;
+    }
+    EXPECT_EQ(Celula(0, 0), QStringLiteral("01"));
+}
+
+// The OK pass lets events run in its boxes. A second OK meanwhile is
+// ignored; a close waits for the end of the pass, which still commits.
+class OkComCaixaAberta : public AlteraPreco, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OkComCaixaAberta, SegundoOkIgnoradoEFechamentoDepoisDoFim) {
+    const bool fecha = GetParam();
+    Abre();
+    FAlteraPreco = tela;
+    int rodadas = 0;
+    p.posto.Dialogos.AoMostrar = [&](const TDialogosRoteiro::Caixa&) {
+        if (++rodadas > 1)
+            return;
+        if (fecha)
+            tela->close();
+        else
+            tela->BtOk->click();
+        EXPECT_FALSE(tela.isNull());
+        EXPECT_TRUE(tela->isVisible());
+    };
+    std::unique_ptr<TDriverRecusaPreco> recusa =
+        std::make_unique<TDriverRecusaPreco>(*p.C().Concentrador(), QStringLiteral("05"));
+    p.Driver = recusa.get();
+    DigitaPreco(0, QStringLiteral("7"));
+    QTest::mouseClick(tela->BtOk, Qt::LeftButton);
+    EXPECT_EQ(p.Caixas(), QStringList{kErroBomba + QStringLiteral("005")});
+    EXPECT_EQ(Precos().size(), 2);
+    EXPECT_EQ(p.Preco(QStringLiteral("01")), QStringLiteral("7"));
+    EXPECT_FALSE(p.C().Estacao().CnVarmeno().InTransaction());
+    LiberaFechadas();
+    EXPECT_EQ(tela.isNull(), fecha);
+    EXPECT_EQ(FAlteraPreco.isNull(), fecha);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, OkComCaixaAberta, ::testing::Bool(), [](const auto& caso) {
+    return std::string(caso.param ? "Fechar" : "SegundoOk");
+});
+
+// An accelerator presses its button a moment later (Alt+O animates the
+// click). When the screen was closed in that moment, Escape right after
+// Alt+O say, and is not yet freed (the close came inside another loop), the
+// late click finds a closed screen: it runs nothing, neither the prices nor
+// a box of a screen that is gone.
+TEST_F(AlteraPreco, CliqueQueChegaDepoisDoFechamentoNaoAge) {
+    Abre();
+    FAlteraPreco = tela;
+    DigitaPreco(0, QStringLiteral("8,8"));
+    Tecla(Qt::Key_Return);
+    tela->close();
+    ASSERT_FALSE(tela.isNull());
+    tela->BtOk->click();
+    LiberaFechadas();
+    EXPECT_TRUE(tela.isNull());
+    EXPECT_TRUE(p.Caixas().isEmpty()) << p.Caixas().join(u'|').toStdString();
+    EXPECT_EQ(p.Preco(QStringLiteral("01")), QStringLiteral("5.899"));
+    EXPECT_TRUE(Precos().isEmpty());
+}
 
 }  // namespace

@@ -206,4 +206,53 @@ TEST_F(BloqueiaBico, StatusQueNaoSeLeNaoMostraATela) {
     EXPECT_FALSE(tela->isVisible());
 }
 
+TEST_F(BloqueiaBico, EnterNoBotaoComFocoAplicaEFecha) {
+    Inicia();
+    AbreEFaz([&] {
+        Espaco(1);
+        tela->BitBtn1->setFocus();
+        Tecla(Qt::Key_Return);
+    });
+    EXPECT_EQ(Aplicados(), (QList<QByteArray>{"AutoLibera \"04\"", "BloqueiaBico \"05\"",
+                                              "AutoLibera \"07\"", "AutoLibera \"44\""}));
+}
+
+// A letter or a digit does not send the cursor to another row, so the space
+// marks the row the operator was on.
+TEST_F(BloqueiaBico, LetraNaGradeNaoMudaALinha) {
+    Inicia();
+    AbreEFaz([&] {
+        // Codes start with 0, descriptions with B: each key alone would find one.
+        for (const auto& [coluna, tecla] :
+             {std::pair{0, "0"}, std::pair{1, "B"}, std::pair{2, "0"}}) {
+            Grade()->setCurrentCell(2, coluna);
+            QTest::qWait(QApplication::keyboardInputInterval() + 50);
+            Digita(QString::fromLatin1(tecla));
+            EXPECT_EQ(Grade()->currentRow(), 2) << tecla;
+        }
+        Tecla(Qt::Key_Space);
+        EXPECT_EQ(Marcados(), QList<int>{2});
+    });
+}
+
+// The general error report's box lets events run: a second press of the
+// button or the close box meanwhile neither calls the concentrator again nor
+// frees the screen under its handler.
+TEST_F(BloqueiaBico, DuranteACaixaDeErroOutroCliqueEOFecharEsperam) {
+    QList<TBicoTeste> bicos = kBicos;
+    bicos[1].CodConcentrador = QStringLiteral("X05");
+    Inicia(bicos);
+    TAmbienteTela a = p.Ambiente();
+    a.ReportaErro = [&](const QString& t) {
+        p.Relatados.append(t);
+        QTest::mouseClick(tela->BitBtn1, Qt::LeftButton);
+        tela->close();
+        EXPECT_TRUE(tela->isVisible());
+    };
+    tela = std::make_unique<TFBloqDesbBico>(a);
+    AbreEFaz([&] { QTest::mouseClick(tela->BitBtn1, Qt::LeftButton); });
+    EXPECT_EQ(Aplicados(), QList<QByteArray>{"AutoLibera \"04\""});
+    EXPECT_EQ(p.Relatados.size(), 1);
+}
+
 }  // namespace

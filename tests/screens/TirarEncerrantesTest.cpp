@@ -11,6 +11,8 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
 #include <memory>
 #include <optional>
 
@@ -483,6 +485,186 @@ TEST_F(TirarEncerrantes, CancelarFechaSemGravar) {
     EXPECT_TRUE(Fechada());
     EXPECT_TRUE(FTirarEncerrantes.isNull());
     EXPECT_EQ(Linhas(), U("0"));
+}
+
+// The reading pass and the storing loop let events run after every nozzle.
+// A close asked for meanwhile (Escape, the close box, Cancelar) waits for the
+// end of the pass or the loop, and a second OK is ignored: the screen is never
+// freed under its own handler, and what the loop was storing is stored once.
+enum class TQuando { Leitura, Gravacao };
+enum class TPedido { Escape, CaixaFechar, Cancelar, OkDeNovo };
+
+struct TCasoOcupada {
+    const char* Nome;
+    TQuando Quando;
+    TPedido Pedido;
+};
+
+void PrintTo(const TCasoOcupada& c, std::ostream* os) {
+    *os << c.Nome;
+}
+
+class TirarEncerrantesOcupada : public TirarEncerrantes,
+                                public ::testing::WithParamInterface<TCasoOcupada> {
+  protected:
+    void Pede(TPedido pedido) {
+        switch (pedido) {
+            case TPedido::Escape:
+                QTest::keyClick(Tela->GridBombas, Qt::Key_Escape);
+                break;
+            case TPedido::CaixaFechar:
+                Tela->windowHandle()->close();
+                break;
+            case TPedido::Cancelar:
+                Clica(Tela->BtCancelar);
+                break;
+            case TPedido::OkDeNovo:
+                Clica(Tela->BtOk);
+                break;
+        }
+    }
+};
+
+TEST_P(TirarEncerrantesOcupada, PedidoNoMeioEsperaOFimEATelaNaoCai) {
+    const TCasoOcupada& c = GetParam();
+    // A slow line: each reading takes a while, as on a real serial link.
+    Sim.Simconc({U("demora"), U("300"), U("ConsultaEncerrante")});
+    Sim.Simconc({U("encerrante"), U("004"), U("10300")});
+    Abre();
+    Tela->GridBombas->setFocus();
+    Clica(Tela->BtMarcar);
+    if (c.Quando == TQuando::Gravacao)
+        Clica(Tela->BtEncerrantes);
+
+    // The operator acts while the first reading (or the storing of the first
+    // nozzle) is under way.
+    bool pediu = false;
+    QTimer::singleShot(c.Quando == TQuando::Leitura ? 150 : 0, Tela, [&] {
+        pediu = true;
+        Pede(c.Pedido);
+    });
+    Clica(c.Quando == TQuando::Leitura ? Tela->BtEncerrantes : Tela->BtOk);
+    EXPECT_TRUE(pediu);
+
+    // The pass read every marked nozzle, or the loop stored every nozzle,
+    // and the close came after it.
+    EXPECT_EQ(Leituras().size(), 4);
+    EXPECT_TRUE(Fechada());
+    EXPECT_TRUE(FTirarEncerrantes.isNull());
+    EXPECT_TRUE(Relatados.isEmpty()) << Relatados.join(u'\n').toStdString();
+    if (c.Quando == TQuando::Leitura) {
+        EXPECT_EQ(Linhas(), U("0"));
+        EXPECT_TRUE(Dialogos.Caixas.empty());
+    } else {
+        EXPECT_EQ(Textos(), QStringList{U(Sucesso)});
+        EXPECT_EQ(Linhas(), U("4"));
+        EXPECT_EQ(ValorSql(Banco, U("SELECT COUNT(*) FROM MvEncerrantes WHERE CodBico = '01' "
+                                    "AND EncerranteFim = 10300")),
+                  U("1"));
+    }
+    EXPECT_FALSE(Conexao.InTransaction());
+}
+
+const TCasoOcupada CasosOcupada[] = {
+    {"EscapeNaLeitura", TQuando::Leitura, TPedido::Escape},
+    {"CaixaFecharNaLeitura", TQuando::Leitura, TPedido::CaixaFechar},
+    {"EscapeNaGravacao", TQuando::Gravacao, TPedido::Escape},
+    {"CaixaFecharNaGravacao", TQuando::Gravacao, TPedido::CaixaFechar},
+    {"CancelarNaGravacao", TQuando::Gravacao, TPedido::Cancelar},
+    {"OkDeNovoNaGravacao", TQuando::Gravacao, TPedido::OkDeNovo},
+};
+INSTANTIATE_TEST_SUITE_P(Casos, TirarEncerrantesOcupada, ::testing::ValuesIn(CasosOcupada),
+                         [](const auto& caso) { return std::string(caso.param.Nome); });
+
+// The grid and the keyboard stay usable during a pass: a row marked meanwhile
+// is read when the pass reaches it, and a second pass asked for meanwhile
+// does not run.
+TEST_F(TirarEncerrantes, DuranteALeituraAGradeAindaMarcaEOutraPassagemNaoRoda) {
+    Sim.Simconc({U("demora"), U("200"), U("ConsultaEncerrante")});
+    Abre();
+    MarcaComEspaco(1);
+    MarcaComEspaco(2);
+    QTimer::singleShot(100, Tela, [&] {
+        Seleciona(4);
+        QTest::keyClick(Tela->GridBombas, Qt::Key_Space);
+        Tela->BtEncerrantes->click();  // disabled: nothing happens
+    });
+    Clica(Tela->BtEncerrantes);
+    EXPECT_EQ(Leituras(),
+              (QList<QByteArray>{"ConsultaEncerrante 76 \"004\"", "ConsultaEncerrante 76 \"005\"",
+                                 "ConsultaEncerrante 76 \"\""}));
+    // The pass ends by marking every row (the caption was "Marcar Todos").
+    EXPECT_EQ(Marcas(), QStringList(4, U("*")));
+    EXPECT_FALSE(Fechada());
+}
+
+// Enter on a focused button presses it, as the toolkit does everywhere.
+TEST_F(TirarEncerrantes, EnterNoBotaoComFocoPressionaOBotao) {
+    Abre();
+    Tela->BtMarcar->setFocus();
+    Tecla(Qt::Key_Return);
+    EXPECT_EQ(Marcas(), QStringList(4, U("*")));
+    EXPECT_EQ(Tela->BtMarcar->text(), U("Desmarcar Todos"));
+
+    Tela->BtEncerrantes->setFocus();
+    Tecla(Qt::Key_Enter);
+    EXPECT_EQ(Leituras().size(), 4);
+
+    Tela->BtOk->setFocus();
+    Tecla(Qt::Key_Return);
+    EXPECT_EQ(Textos(), QStringList{U(Sucesso)});
+    EXPECT_TRUE(Fechada());
+    EXPECT_EQ(Linhas(), U("4"));
+}
+
+TEST_F(TirarEncerrantes, EnterNoCancelarComFocoFecha) {
+    Abre();
+    Tela->BtCancelar->setFocus();
+    Tecla(Qt::Key_Return);
+    EXPECT_TRUE(Fechada());
+    EXPECT_EQ(Linhas(), U("0"));
+}
+
+// Typing a letter or a digit in the grid leaves the cursor where it is (no
+// search for a row whose text starts with it), so the next space marks the
+// row the operator was on.
+TEST_F(TirarEncerrantes, LetraNaGradeNaoMudaALinha) {
+    Abre();
+    // Codes start with 0, descriptions with B: each key alone would find one.
+    for (const auto& [coluna, tecla] : {std::pair{0, "0"}, std::pair{1, "B"}, std::pair{1, "b"}}) {
+        Tela->GridBombas->setFocus();
+        Tela->GridBombas->setCurrentCell(2, coluna);
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        Digita(U(tecla));
+        EXPECT_EQ(Tela->GridBombas->currentRow(), 2) << tecla;
+    }
+    QTest::keyClick(Tela->GridBombas, Qt::Key_Space);
+    EXPECT_EQ(Marcas(), (QStringList{QString(), QString(), U("*"), QString()}));
+}
+
+// The header row is 18 pixels high, as every row; marked and unmarked rows
+// write their text at the same place.
+TEST_F(TirarEncerrantes, CabecalhoDe18PixelsETextoNoMesmoLugarComOuSemMarca) {
+    Abre();
+    EXPECT_EQ(Tela->GridBombas->horizontalHeader()->height(), 18);
+    QTableWidget* g = Tela->GridBombas;
+    // The same text in both rows: 02 unmarked, 03 marked, neither the cursor's.
+    g->item(1, 2)->setText(U("777"));
+    g->item(2, 2)->setText(U("777"));
+    MarcaComEspaco(3);
+    Seleciona(1);
+    const QImage imagem = g->viewport()->grab().toImage();
+    // Where the first dark pixel of the text is, relative to its cell.
+    auto inicioDoTexto = [&](int linha) {
+        const QRect r = g->visualItemRect(g->item(linha - 1, 2));
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x < r.left() + 30; ++x)
+                if (imagem.pixelColor(x, y).lightness() < 140)
+                    return QPoint(x - r.left(), y - r.top());
+        return QPoint(-1, -1);
+    };
+    EXPECT_NE(inicioDoTexto(2), QPoint(-1, -1));
+    EXPECT_EQ(inicioDoTexto(2), inicioDoTexto(3));
 }
 
 }  // namespace

@@ -1,0 +1,252 @@
+// What the station tells its IT provider's monitoring: the metrics file,
+// read by the standard Prometheus text parser, and the service manager's
+// notifications, received on a socket the test creates.
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <atomic>
+#include <cstddef>
+#include <cstring>
+#include <thread>
+
+#include "app/Metricas.h"
+#include "app/Supervisor.h"
+#include "base/Erro.h"
+#include "tests/ImpressaoQt.h"
+
+namespace {
+
+// The text as Prometheus' own parser reads it: one "name{labels} value" per
+// sample, sorted, or the parser's error.
+QString Analisa(const QByteArray& texto) {
+    QProcess p;
+    p.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys\n"
+                        "from prometheus_client.parser import text_string_to_metric_families\n"
+                        "linhas = []\n"
+                        "for f in text_string_to_metric_families(sys.stdin.read()):\n"
+                        "    assert f.documentation, f.name\n"
+                        "    for s in f.samples:\n"
+                        "        r = ','.join('%s=%s' % kv for kv in sorted(s.labels.items()))\n"
+                        "        linhas.append('%s %s{%s} %r' % (f.type, s.name, r, s.value))\n"
+                        "print('\\n'.join(sorted(linhas)))\n")});
+    p.write(texto);
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(30000));
+    return QString::fromUtf8(p.readAllStandardOutput()) +
+           QString::fromUtf8(p.readAllStandardError());
+}
+
+TMetricas Exemplo() {
+    TMetricas m;
+    m.Versao = QStringLiteral("v15.02ad");
+    m.Inicio = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    m.UltimaLeitura = m.Inicio.addSecs(3600);
+    m.Gravados = 12;
+    m.Retidos = 1;
+    m.Descartados = 3;
+    m.QuedasBanco = 2;
+    m.UltimaQuedaBanco = m.Inicio.addSecs(600);
+    m.BancoAcessivel = true;
+    m.PortaAberta = true;
+    m.PendentesDiario = 2;
+    m.PendenteMaisAntigo = m.Inicio.addSecs(3500);
+    m.RetidosArquivo = 1;
+    m.LacunasContinuidade = 4;
+    m.Bicos = {{QStringLiteral("01"), QStringLiteral("004"), QLatin1Char('L')},
+               {QStringLiteral("02"), QStringLiteral("005"), QLatin1Char('B')}};
+    return m;
+}
+
+TEST(Metricas, OAnalisadorDoPrometheusLeTodasComOsValores) {
+    TMetricas m = Exemplo();
+    // A version with the characters the format escapes still reads back.
+    m.Versao = QStringLiteral("v15\"02\\ad");
+    const QString lido = Analisa(TextoMetricas(m, m.Inicio.addSecs(3600)));
+    const char* const esperado[] = {
+        "counter comunicador_abastecimentos_descartados_total{} 3.0",
+        "counter comunicador_abastecimentos_gravados_total{} 12.0",
+        "counter comunicador_abastecimentos_retidos_total{} 1.0",
+        "counter comunicador_banco_quedas_total{} 2.0",
+        "counter comunicador_continuidade_lacunas_total{} 4.0",
+        "counter comunicador_encerrante_divergencias_total{} 0.0",
+        "gauge comunicador_banco_acessivel{} 1.0",
+        "gauge comunicador_banco_ultima_queda_segundos{} 1700000600.0",
+        "gauge comunicador_bico_status{bico=01,concentrador=004,status=L} 1.0",
+        "gauge comunicador_bico_status{bico=02,concentrador=005,status=B} 1.0",
+        "gauge comunicador_diario_idade_mais_antigo_segundos{} 100.0",
+        "gauge comunicador_diario_pendentes{} 2.0",
+        "gauge comunicador_inicio_segundos{} 1700000000.0",
+        "gauge comunicador_porta_serial_aberta{} 1.0",
+        "gauge comunicador_retidos_arquivo{} 1.0",
+        "gauge comunicador_ultima_leitura_segundos{} 1700003600.0",
+        "gauge comunicador_ultimo_abastecimento_gravado_segundos{} 0.0",
+        "gauge comunicador_up{} 1.0",
+        "gauge comunicador_versao_info{versao=v15\"02\\ad} 1.0",
+    };
+    QStringList linhas;
+    for (const char* l : esperado)
+        linhas << QString::fromUtf8(l);
+    EXPECT_EQ(lido.trimmed(), linhas.join(u'\n'));
+}
+
+TEST(Metricas, NadaQueNaoEstejaNoDiscoDoPosto) {
+    const QByteArray texto = TextoMetricas(Exemplo(), QDateTime::currentDateTimeUtc());
+    for (const char* proibido : {"SENHA", "senha", "masterkey", ".fdb", "CAMINHO", "Password"})
+        EXPECT_FALSE(texto.contains(proibido)) << proibido;
+}
+
+// A reader in a loop never sees a half-written file, while the writer
+// replaces it thousands of times with texts of other lengths.
+TEST(Metricas, ArquivoNuncaAparecePelaMetade) {
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("comunicador.prom"));
+    TMetricas m = Exemplo();
+    QList<QByteArray> versoes;
+    for (int i = 0; i < 8; ++i) {
+        m.Bicos.push_back({QString::number(i), QStringLiteral("0%1").arg(i), QLatin1Char('L')});
+        versoes << TextoMetricas(m, m.Inicio);
+    }
+    GravaArquivoMetricas(caminho, versoes[0]);
+    std::atomic<bool> fim{false};
+    std::atomic<int> leituras{0}, erradas{0};
+    std::thread leitor([&] {
+        while (!fim) {
+            QFile f(caminho);
+            if (!f.open(QIODevice::ReadOnly)) {
+                ++erradas;
+                continue;
+            }
+            if (!versoes.contains(f.readAll()))
+                ++erradas;
+            ++leituras;
+        }
+    });
+    for (int i = 0; i < 3000; ++i)
+        GravaArquivoMetricas(caminho, versoes[i % versoes.size()]);
+    fim = true;
+    leitor.join();
+    EXPECT_GT(leituras.load(), 100);
+    EXPECT_EQ(erradas.load(), 0);
+    // Nothing is left beside it.
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("comunicador.prom")});
+}
+
+// A folder that is not there, and a name taken by a folder: the error names
+// the file, and nothing is left behind.
+TEST(Metricas, CaminhoQueNaoSeGravaDaErroComOCaminho) {
+    QTemporaryDir pasta;
+    QDir(pasta.path()).mkdir(QStringLiteral("ocupado.prom"));
+    for (const char* nome : {"nao-existe/comunicador.prom", "ocupado.prom"}) {
+        const QString caminho = pasta.filePath(QString::fromLatin1(nome));
+        try {
+            GravaArquivoMetricas(caminho, "x 1\n");
+            ADD_FAILURE() << "gravou em " << nome;
+        } catch (const EErro& e) {
+            EXPECT_TRUE(e.Mensagem().contains(caminho)) << e.what();
+        }
+    }
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList());
+}
+
+// A socket of the test's own, as the service manager would hand one over.
+class TSocketSupervisor {
+  public:
+    explicit TSocketSupervisor(bool abstrato) {
+        m_fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        QByteArray nome = abstrato
+                              ? QByteArray("@comunicador-teste-") + QByteArray::number(::getpid())
+                              : QFile::encodeName(m_pasta.filePath(QStringLiteral("notify")));
+        std::memcpy(a.sun_path, nome.constData(), std::size_t(nome.size()));
+        if (abstrato)
+            a.sun_path[0] = '\0';
+        EXPECT_EQ(::bind(m_fd, reinterpret_cast<const sockaddr*>(&a),
+                         socklen_t(offsetof(sockaddr_un, sun_path) + std::size_t(nome.size()))),
+                  0);
+        Endereco = nome;
+    }
+    ~TSocketSupervisor() { ::close(m_fd); }
+    TSocketSupervisor(const TSocketSupervisor&) = delete;
+    TSocketSupervisor& operator=(const TSocketSupervisor&) = delete;
+
+    QList<QByteArray> Recebidas() {
+        QList<QByteArray> r;
+        char buffer[256];
+        for (ssize_t n; (n = ::recv(m_fd, buffer, sizeof buffer, 0)) > 0;)
+            r << QByteArray(buffer, n);
+        return r;
+    }
+
+    QByteArray Endereco;
+
+  private:
+    QTemporaryDir m_pasta;
+    int m_fd = -1;
+};
+
+class Supervisor : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Supervisor, ProntoEVidaSoComCiclosConcluidos) {
+    TSocketSupervisor socket(GetParam());
+    qint64 agora = 0;
+    TSupervisor s({socket.Endereco, 2'000'000, [&] { return agora; }});
+    ASSERT_TRUE(s.TemWatchdog());
+    s.Pronto();
+    EXPECT_EQ(socket.Recebidas(), (QList<QByteArray>{"READY=1", "WATCHDOG=1"}));
+    // Cycles a second apart: a keep-alive at most every half second.
+    for (int ciclo = 0; ciclo < 4; ++ciclo) {
+        agora += 250;
+        s.CicloConcluido();
+    }
+    EXPECT_EQ(socket.Recebidas(), (QList<QByteArray>{"WATCHDOG=1", "WATCHDOG=1"}));
+    // A held cycle completes nothing: no keep-alive however long it takes.
+    agora += 10'000;
+    EXPECT_TRUE(socket.Recebidas().isEmpty());
+    s.CicloConcluido();
+    s.Parando();
+    EXPECT_EQ(socket.Recebidas(), (QList<QByteArray>{"WATCHDOG=1", "STOPPING=1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Socket, Supervisor, ::testing::Bool(), [](const auto& c) {
+    return std::string(c.param ? "Abstrato" : "Arquivo");
+});
+
+TEST(SupervisorAusente, SemNotifySocketNadaMuda) {
+    TSupervisor s({QByteArray(), 0, {}});
+    EXPECT_FALSE(s.Ativo());
+    s.Pronto();
+    s.CicloConcluido();
+    // Without a watchdog interval only readiness goes out.
+    TSocketSupervisor socket(false);
+    TSupervisor semWatchdog({socket.Endereco, 0, {}});
+    semWatchdog.Pronto();
+    semWatchdog.CicloConcluido();
+    EXPECT_EQ(socket.Recebidas(), QList<QByteArray>{"READY=1"});
+}
+
+TEST(SupervisorAusente, WatchdogDeOutroProcessoNaoEDele) {
+    qputenv("NOTIFY_SOCKET", "/run/nada");
+    qputenv("WATCHDOG_USEC", "5000000");
+    qputenv("WATCHDOG_PID", QByteArray::number(qint64(::getpid()) + 1));
+    EXPECT_EQ(TSupervisor::DoProcesso().WatchdogUs, 0);
+    qputenv("WATCHDOG_PID", QByteArray::number(qint64(::getpid())));
+    EXPECT_EQ(TSupervisor::DoProcesso().WatchdogUs, 5000000);
+    qunsetenv("NOTIFY_SOCKET");
+    qunsetenv("WATCHDOG_USEC");
+    qunsetenv("WATCHDOG_PID");
+}
+
+}  // namespace
