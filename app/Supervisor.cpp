@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 TSupervisor::TAmbiente TSupervisor::DoProcesso() {
     TAmbiente a;
@@ -30,7 +31,7 @@ TSupervisor::TSupervisor(TAmbiente ambiente) {
     m_endereco = s;
     m_socket = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     m_intervaloMs = ambiente.WatchdogUs / 1000;
-    m_relogioMs = ambiente.RelogioMs;
+    m_relogioMs = std::move(ambiente.RelogioMs);
     if (!m_relogioMs) {
         m_relogioMs = [relogio = std::make_shared<QElapsedTimer>()] {
             if (!relogio->isValid())
