@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "data/Comando.h"
 #include "data/Conexao.h"
 #include "data/Win1252.h"
 
@@ -248,6 +249,29 @@ QString ValorSql(const QString& banco, const QString& consulta) {
     }
     Desanexa(att);
     return valor;
+}
+
+QString PlanoSql(const QString& banco, const QString& consulta) {
+    IAttachment* att = Anexa(banco, false);
+    TStatus st;
+    ITransaction* tra = nullptr;
+    QString plano;
+    try {
+        tra = att->startTransaction(&st, 0, nullptr);
+        const QByteArray sql = Para1252(AnalisaParametros(consulta).Sql);
+        IStatement* stmt = att->prepare(&st, tra, unsigned(sql.size()), sql.constData(), 1, 0);
+        plano = QString::fromLatin1(stmt->getPlan(&st, false)).trimmed();
+        stmt->free(&st);
+        tra->commit(&st);
+    } catch (const FbException& e) {
+        if (tra) {
+            tra->release();
+        }
+        Desanexa(att);
+        Lanca(e, QStringLiteral("Plano de teste"));
+    }
+    Desanexa(att);
+    return plano;
 }
 
 void ConfiguraConexaoTeste(TConexao& conexao, const QString& banco, const QString& senha) {
