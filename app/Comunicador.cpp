@@ -8,6 +8,7 @@
 #include "capture/Captura.h"
 #include "capture/EstruturaBanco.h"
 #include "capture/GravaAbastecimento.h"
+#include "capture/IndiceMvAbast.h"
 #include "concentrator/ClassCompanyTec.h"
 #include "concentrator/ClassConcentrador.h"
 #include "concentrator/PublicacaoStatus.h"
@@ -142,6 +143,7 @@ void TComunicador::FormCreate() {
             CnVarmeno, CampoParaPosto(QStringLiteral("visualizastatusbomba")) == kSim);
         if (!faltas.isEmpty())
             throw EErro(TextoEstruturaQueFalta(faltas));
+        ConfereIndiceMvAbast(CnVarmeno, *this);
         SequenciaAbast->Open();
         // What a previous run could not store; the first cycle stores it.
         if (m_captura)

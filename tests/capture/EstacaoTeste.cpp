@@ -72,6 +72,12 @@ TEstacaoTeste::TEstacaoTeste(const Opcoes& opcoes) {
     SequenciaAbast.SetSQL(SqlSequenciaAbast());
     SequenciaAbast.Open();
 
+    NovaCaptura();
+
+    ConfiguraConexaoTeste(m_leitor, Banco);
+}
+
+void TEstacaoTeste::NovaCaptura() {
     Captura = std::make_unique<TCapturaAbastecimento>(TCapturaAbastecimento::TAmbiente{
         .Conexao = Conexao,
         .Bombas = Bombas,
@@ -84,8 +90,6 @@ TEstacaoTeste::TEstacaoTeste(const Opcoes& opcoes) {
         .RestoreMainWindow = [this] { ++Restauracoes; },
         .ProcessaEventos = [this] { ++Eventos; },
     });
-
-    ConfiguraConexaoTeste(m_leitor, Banco);
 }
 
 TEstacaoTeste::~TEstacaoTeste() {
