@@ -11,6 +11,7 @@
 #include "capture/Captura.h"
 #include "capture/CapturaComDiario.h"
 #include "capture/EstruturaBanco.h"
+#include "capture/IndiceMvAbast.h"
 #include "concentrator/ClassCompanyTec.h"
 #include "concentrator/ClassConcentrador.h"
 #include "concentrator/StatusBicos.h"
@@ -102,6 +103,7 @@ void TComunicador::FormCreate() {
             cnVarmeno, m_estacao.CampoParaPosto(QStringLiteral("visualizastatusbomba")) == kSim);
         if (!faltas.isEmpty())
             throw EErro(TextoEstruturaQueFalta(faltas));
+        ConfereIndiceMvAbast(cnVarmeno, *this);
         m_estacao.AbreSequenciaAbast();
         // What a previous run could not store; the first cycle stores it.
         if (TCaptura* captura = m_ciclo.Captura())

@@ -1,9 +1,11 @@
 #include "capture/ContinuidadeAbastecimentos.h"
 
+#include <QSet>
 #include <cmath>
 
 #include "base/RegistroLog.h"
 #include "base/Utilitarios.h"
+#include "capture/IndiceMvAbast.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
 
@@ -25,26 +27,60 @@ QString Litros(double valor) {
     return FormataNumero(QStringLiteral("0.000"), valor);
 }
 
+// The nozzles a fueling can come from: those with a concentrator code.
+QSet<QString> BicosLigados(TConexao& conexao) {
+    TQuery bombas;
+    bombas.SetConnection(&conexao);
+    bombas.SetSQL(QStringLiteral("Select CodBico From Bombas Where CodConcentrador <> ''"));
+    bombas.Open();
+    QSet<QString> bicos;
+    for (; !bombas.Eof(); bombas.Next())
+        bicos.insert(Trim(bombas.AsString(QStringLiteral("CodBico"))));
+    return bicos;
+}
+
 }  // namespace
 
-TContinuidadeAbastecimentos::TContinuidadeAbastecimentos(TRegistroLog& log) : m_log(log) {}
-
-void TContinuidadeAbastecimentos::Carrega(TConexao& conexao) {
+QString SqlUltimosAbastecimentos() {
     // Sequence and register number give the order the concentrator handed
     // the fuelings over in; date and time do not (a time may have been
-    // moved to a free second, the concentrator's clock may be wrong).
-    TQuery ultimos;
-    ultimos.SetConnection(&conexao);
-    ultimos.SetSQL(QStringLiteral(
+    // moved to a free second, the concentrator's clock may be wrong). The
+    // date only bounds what is read, on both sides of the join, so that an
+    // index on Data serves each.
+    return QStringLiteral(
         "Select m.CodBico, m.Id, m.EncerranteFinal, "
         "Coalesce(m.Sequencia, 0) * 10000 + Coalesce(m.Id, 0) Chave "
         "From MvAbast m Inner Join "
         "(Select CodBico, Max(Coalesce(Sequencia, 0) * 10000 + Coalesce(Id, 0)) Chave "
-        "From MvAbast Group By CodBico) u "
+        "From MvAbast Where Data >= :PDesde Group By CodBico) u "
         "On u.CodBico = m.CodBico And "
         "Coalesce(m.Sequencia, 0) * 10000 + Coalesce(m.Id, 0) = u.Chave "
-        "Order By 4"));
-    ultimos.Open();
+        "Where m.Data >= :PDesde Order By 4");
+}
+
+TContinuidadeAbastecimentos::TContinuidadeAbastecimentos(TRegistroLog& log) : m_log(log) {}
+
+void TContinuidadeAbastecimentos::Carrega(TConexao& conexao, const QDate& data) {
+    // Without an index on Data every window reads the whole table: then one
+    // read, of the widest.
+    const bool indice = TemIndiceMvAbast(conexao);
+    const QSet<QString> ligados = indice ? BicosLigados(conexao) : QSet<QString>();
+    TQuery ultimos;
+    ultimos.SetConnection(&conexao);
+    ultimos.SetSQL(SqlUltimosAbastecimentos());
+    for (int dias = indice ? JanelaInicialDias : JanelaMaximaDias;; dias *= 4) {
+        ultimos.Close();
+        ultimos.ParamDate(QStringLiteral("PDesde"), data.addDays(-dias));
+        ultimos.Open();
+        if (dias >= JanelaMaximaDias)
+            break;
+        QSet<QString> achados;
+        for (; !ultimos.Eof(); ultimos.Next())
+            achados.insert(Trim(ultimos.AsString(QStringLiteral("CodBico"))));
+        if (achados.contains(ligados))
+            break;
+    }
+    ultimos.First();
     QHash<QString, double> encerrantes;
     std::optional<int> ultimo;
     for (; !ultimos.Eof(); ultimos.Next()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QHash>
 #include <QString>
 #include <QtGlobal>
@@ -7,6 +8,10 @@
 
 class TConexao;
 class TRegistroLog;
+
+// The most recent rows by sequence and register number, one per nozzle,
+// among those dated :PDesde or later.
+QString SqlUltimosAbastecimentos();
 
 // Tells the station, in the error log, about fuelings it never received: a
 // register number skipped, or litres a nozzle's totalizer counted that no
@@ -25,10 +30,20 @@ class TContinuidadeAbastecimentos final {
     explicit TContinuidadeAbastecimentos(TRegistroLog& log);
     Q_DISABLE_COPY_MOVE(TContinuidadeAbastecimentos)
 
+    // The days before the first fueling's date that are read for what came
+    // before: the window starts at the first and grows fourfold, up to the
+    // last, until every nozzle wired to the concentrator has a row in it.
+    static constexpr int JanelaInicialDias = 1;
+    static constexpr int JanelaMaximaDias = 64;
+
     // The last register number and each nozzle's last closing totalizer, from
-    // the most recent rows by sequence and register number. Raises on a
-    // database error (the check then stays off until it is read).
-    void Carrega(TConexao& conexao);
+    // the most recent rows by sequence and register number among those dated
+    // from the window's start on (later dates too: a concentrator's clock may
+    // run ahead). A nozzle idle for longer than the widest window starts
+    // afresh, as at its first fueling ever. `data` is the date of the first
+    // fueling of the run. Raises on a database error (the check then stays
+    // off until it is read).
+    void Carrega(TConexao& conexao, const QDate& data);
     // The same from values at hand: the last register number handed over
     // (none when nothing was ever stored) and each nozzle's last closing
     // totalizer.

@@ -32,6 +32,13 @@ QString SqlBombas() {
         "Where Bombas.CodConcentrador = :PConcentrador");
 }
 
+QString SqlAbastecimentoGravado() {
+    // The time is left out: storing may have moved it to a free second.
+    return QStringLiteral(
+        "Select Count(*) N From MvAbast Where Data = :PData And CodBico = :PCodBico "
+        "And Id = :PId And EncerranteFinal Between :PMinimo And :PMaximo");
+}
+
 QString CodigoConcentradorDe(const QString& codigoHexadecimal) {
     bool ok = !codigoHexadecimal.isEmpty();
     int numero = 0;
@@ -131,12 +138,9 @@ bool TCapturaAbastecimento::Existe(const TRegistro& registro) {
     }
     if (!AbreBicos())
         return false;
-    // The time is left out: storing may have moved it to a free second.
     TQuery q;
     q.SetConnection(&m_ambiente.Estacao.CnVarmeno());
-    q.SetSQL(
-        QStringLiteral("Select Count(*) N From MvAbast Where Data = :PData And CodBico = :PCodBico "
-                       "And Id = :PId And EncerranteFinal Between :PMinimo And :PMaximo"));
+    q.SetSQL(SqlAbastecimentoGravado());
     q.ParamDate(QStringLiteral("PData"), data);
     q.ParamText(QStringLiteral("PCodBico"),
                 m_ambiente.Estacao.Bombas().AsString(QStringLiteral("CodBico")));
@@ -199,7 +203,7 @@ void TCapturaAbastecimento::Processa(const TRegistro& registro) {
             return;
         }
 
-        PreparaContinuidade();
+        PreparaContinuidade(Texto(registro.Data()));
 
         if (!m_impreDescBicoLido) {
             m_impreDescBico =
@@ -260,11 +264,17 @@ void TCapturaAbastecimento::Processa(const TRegistro& registro) {
     }
 }
 
-void TCapturaAbastecimento::PreparaContinuidade() {
+void TCapturaAbastecimento::PreparaContinuidade(const QString& data) {
     if (!m_conferencia || m_continuidade.Carregado())
         return;
+    QDate dia;
     try {
-        m_continuidade.Carrega(m_ambiente.Estacao.CnVarmeno());
+        dia = StrToDate(data);
+    } catch (const std::exception&) {
+        return;  // storing fails on the date; a later fueling reads it
+    }
+    try {
+        m_continuidade.Carrega(m_ambiente.Estacao.CnVarmeno(), dia);
     } catch (const std::exception& e) {
         // A lost link fails this fueling as any statement would; any other
         // refusal leaves the check off and the storing as always.

@@ -14,6 +14,9 @@ class TRegistroLog;
 
 // The nozzle lookup by concentrator code, eleven lines.
 QString SqlBombas();
+// Counts the rows of one fueling: date, nozzle, register number and closing
+// totalizer.
+QString SqlAbastecimentoGravado();
 
 // The concentrator's hexadecimal nozzle code ("1F", "ff") as the stored
 // three-digit decimal code ("031", "255"). Raises on an empty or
@@ -100,9 +103,9 @@ class TCapturaAbastecimento final : public TCaptura {
     // `desfecho`: Falhou, SemConexao, Bloqueado or SemEstrutura.
     void ErroLeitura(const QString& mensagem, TDesfechoCaptura desfecho);
     // Reads what came before from MvAbast, once, before the first fueling is
-    // stored; quiet on failure (the check waits for a later fueling) unless
-    // the link is gone.
-    void PreparaContinuidade();
+    // stored, around that fueling's date ("dd/mm/yyyy"); quiet on failure
+    // (the check waits for a later fueling) unless the link is gone.
+    void PreparaContinuidade(const QString& data);
 
     TAmbiente m_ambiente;
     TGravacaoAbastecimento m_gravacao;

@@ -5,7 +5,10 @@
 // BM_Razao* run both sides alternately in one loop and report the ratio.
 // BM_RazaoDiario stores alternately with and without the journal of pending
 // fuelings (a flushed line before, a cleared line after), on a database
-// without (0) and with (1) forced writes.
+// without (0) and with (1) forced writes. BM_RazaoHistorico stores
+// alternately into a station with 0, 100,000 or 1,000,000 rows of history in
+// MvAbast and into an empty one, without (0) and with (1) the index start-up
+// asks for (about a minute: the history is made first).
 #include <benchmark/benchmark.h>
 #include <firebird/Interface.h>
 
@@ -14,6 +17,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +31,7 @@
 #include "capture/CapturaComDiario.h"
 #include "capture/Estacao.h"
 #include "capture/GravaAbastecimento.h"
+#include "capture/IndiceMvAbast.h"
 #include "capture/ProcessaAbastecimento.h"
 #include "concentrator/ClassConcentrador.h"
 #include "concentrator/StatusBicos.h"
@@ -163,10 +168,14 @@ class TPisoInsert {
 
 // The station with the main window's datasets, and the capture over them.
 struct TEstacaoBench {
-    explicit TEstacaoBench(bool escritaForcada = false)
+    // `prepara` runs on the new database before the station connects.
+    explicit TEstacaoBench(bool escritaForcada = false,
+                           const std::function<void(const QString&)>& prepara = {})
         : pasta(QDir::currentPath() + QStringLiteral("/bench-captura-XXXXXX")),
           banco(CriaBancoTeste(pasta.path(), true, QStringLiteral("estacao.fdb"), escritaForcada)),
           log(pasta.path() + QLatin1Char('/')) {
+        if (prepara)
+            prepara(banco);
         ConfiguraConexaoTeste(estacao.CnVarmeno(), banco);
         estacao.Abre();
         forcedWrites = ForcedWrites(estacao.CnVarmeno());
@@ -309,6 +318,81 @@ void BM_RazaoDiario(benchmark::State& state) {
     state.counters["sem_diario_ms"] = Ms(sem) / n;
     state.counters["custo_diario_ms"] = Ms(com - sem) / n;
     state.counters["razao"] = Ms(com) / Ms(sem);
+}
+
+// ------------------------------------------------------------ history
+
+// `linhas` fuelings of the three wired nozzles, about 900 a day, the last on
+// 31/12/2024 (the benchmark's own start on 01/01/2025): one INSERT ... SELECT
+// inside the engine.
+QString SqlHistorico(int linhas) {
+    return QStringLiteral(
+               "INSERT INTO MvAbast (Data, Hora, CodBico, Combustivel, Litragem, Valor, CodProd, "
+               "CodGrade, PrecoUnit, Desconto, Emitido, Id, Sequencia, EncerranteFinal) "
+               "WITH RECURSIVE d AS (SELECT 0 AS i FROM RDB$DATABASE UNION ALL "
+               "SELECT i + 1 FROM d WHERE i < 99) "
+               "SELECT CAST('31.12.2024' AS DATE) - "
+               "CAST((%1 - 1 - n - MOD(%1 - 1 - n, 900)) / 900 AS INTEGER), "
+               "LPAD(CAST(CAST((m - MOD(m, 60)) / 60 AS INTEGER) AS VARCHAR(12)), 2, '0') || ':' "
+               "|| LPAD(CAST(CAST(MOD(m, 60) AS INTEGER) AS VARCHAR(12)), 2, '0') || ':00', "
+               "SUBSTRING('010203' FROM 2 * MOD(n, 3) + 1 FOR 2), 'GASOLINA COMUM', 20, 118, "
+               "'001', '01', 5.9, 0, 'N', MOD(n, 9999) + 1, "
+               "CAST((n - MOD(n, 9999)) / 9999 AS INTEGER), 1000 + n * 20 "
+               "FROM (SELECT n, 360 + MOD(n, 900) m FROM (SELECT a.i + 100 * b.i + 10000 * c.i n "
+               "FROM d a CROSS JOIN d b CROSS JOIN d c) x WHERE n < %1) y")
+        .arg(linhas);
+}
+
+// A station whose MvAbast holds `linhas` rows and, as asked, the recommended
+// index or no index at all (the schema's own are dropped).
+std::unique_ptr<TEstacaoBench> EstacaoComHistorico(int linhas, bool indice, double& cargaS) {
+    return std::make_unique<TEstacaoBench>(true, [&](const QString& banco) {
+        const auto t0 = Relogio::now();
+        QString script =
+            QStringLiteral("DROP INDEX IX_MvAbast_Slot; DROP INDEX IX_MvAbast_Emitido; COMMIT;");
+        if (linhas > 0)
+            script += SqlHistorico(linhas) + QStringLiteral("; COMMIT;");
+        if (indice)
+            script += SqlCriaIndiceMvAbast() + QStringLiteral("; COMMIT;");
+        ExecutaSql(banco, script);
+        cargaS = Ms(Relogio::now() - t0) / 1000;
+    });
+}
+
+// Storing against the size of the station's history: alternately one
+// fueling into a station with range(0) rows in MvAbast and one into an
+// empty one, both with (range(1) = 1) or without the recommended index.
+void BM_RazaoHistorico(benchmark::State& state) {
+    const int linhas = int(state.range(0));
+    const bool indice = state.range(1) != 0;
+    double carga = 0;
+    double cargaVazia = 0;
+    const auto cheia = EstacaoComHistorico(linhas, indice, carga);
+    const auto vazia = EstacaoComHistorico(0, indice, cargaVazia);
+    // The first fueling of a run also reads what came before, for the
+    // continuity check.
+    const auto t0 = Relogio::now();
+    cheia->Armazena();
+    const Relogio::duration primeiro = Relogio::now() - t0;
+    vazia->Armazena();
+    Relogio::duration comHistorico{}, semHistorico{};
+    for (auto _ : state) {
+        const auto t1 = Relogio::now();
+        cheia->Armazena();
+        const auto t2 = Relogio::now();
+        vazia->Armazena();
+        comHistorico += t2 - t1;
+        semHistorico += Relogio::now() - t2;
+    }
+    if (!Confere(state, *cheia) || !Confere(state, *vazia))
+        return;
+    const double n = double(state.iterations());
+    state.counters["historico_ms"] = Ms(comHistorico) / n;
+    state.counters["vazia_ms"] = Ms(semHistorico) / n;
+    state.counters["razao"] = Ms(comHistorico) / Ms(semHistorico);
+    state.counters["primeiro_ms"] = Ms(primeiro);
+    state.counters["carga_s"] = carga;
+    state.counters["indice"] = TemIndiceMvAbast(cheia->estacao.CnVarmeno()) ? 1 : 0;
 }
 
 // ------------------------------------------------------------ status pass
@@ -462,6 +546,11 @@ BENCHMARK(BM_ArmazenaAbastecimento)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PisoInsertCommit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RazaoAbastecimentoPiso)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RazaoDiario)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RazaoHistorico)
+    ->ArgsProduct({{0, 100000, 1000000}, {0, 1}})
+    ->ArgNames({"linhas", "indice"})
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PassagemStatus48)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatusAutocommit192)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RazaoStatusAutocommit)->Unit(benchmark::kMillisecond);

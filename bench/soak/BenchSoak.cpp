@@ -1,10 +1,20 @@
 // The real core through a long run: the main window (offscreen), the driver
 // over the simulated library feeding a fueling at every read, the capture
 // with its journal, status publishing on, an embedded database with forced
-// writes. Prints resident memory after 100 fuelings and at the end, and the
+// writes. Prints resident memory after 100 fuelings and at the end, the
+// curve after 10k, 50k, 100k and 200k fuelings with what holds it, and the
 // cycle's time (median, 99th percentile, longest).
 //
+// Two things grow in a long run, and both stop: the log view, up to its
+// 10,000 lines (about 8 MB of heap), and the embedded engine's page cache,
+// whose buffers (2048 pages by default, 16 MB with 8 KB pages) are mapped at
+// once and become resident as the growing table touches new pages, all of
+// them by about 100,000 fuelings. A smaller cache for comparison: FIREBIRD
+// naming a folder laid out as scripts/firebird-server.sh lays out its own,
+// with DefaultDbCachePages in its firebird.conf.
+//
 //   bench_soak [FUELINGS]     (default 50000; run from a folder on a real disk)
+#include <malloc.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -21,8 +31,8 @@
 #include "DialogosRoteiro.h"
 #include "app/Menu.h"
 #include "base/FormatSettings.h"
-#include "capture/CapturaComDiario.h"
-#include "concentrator/StatusBicos.h"
+#include "data/Conexao.h"
+#include "data/DataSet.h"
 #include "data/EncerramentoBanco.h"
 
 namespace {
@@ -36,6 +46,36 @@ long RssKb() {
             return linha.mid(6).trimmed().split(' ').value(0).toLong();
     }
     return -1;
+}
+
+// What malloc has handed out and not taken back: the log view, Qt, the
+// datasets (the engine's own pools are mapped apart from it).
+long HeapKb() {
+    const struct mallinfo2 m = mallinfo2();
+    return long((m.uordblks + m.hblkhd) / 1024);
+}
+
+struct TMemoriaBanco {
+    long UsadaKb = -1;  // the engine's pools for this database, page cache included
+    long CacheKb = -1;  // the page cache's size (resident only as pages are used)
+};
+
+TMemoriaBanco MemoriaBanco(TConexao& conexao) {
+    TMemoriaBanco r;
+    try {
+        TQuery q;
+        q.SetConnection(&conexao);
+        q.SetSQL(
+            QStringLiteral("Select d.MON$PAGE_BUFFERS * d.MON$PAGE_SIZE / 1024 Cache, "
+                           "m.MON$MEMORY_USED / 1024 Usada From MON$DATABASE d "
+                           "Inner Join MON$MEMORY_USAGE m On m.MON$STAT_ID = d.MON$STAT_ID"));
+        q.Open();
+        r.CacheKb = long(q.AsFloat(QStringLiteral("Cache")));
+        r.UsadaKb = long(q.AsFloat(QStringLiteral("Usada")));
+    } catch (const std::exception&) {
+        // Left at -1: the figure is missing from the curve, nothing more.
+    }
+    return r;
 }
 
 double Percentil(std::vector<double> v, double p) {
@@ -88,10 +128,17 @@ int main(int argc, char** argv) {
     configuracao.EsperaLigaBancoMs = 0;
     configuracao.LigaCaptura = [](TComunicador& c) { c.LigaCapturaDoPrograma(); };
 
+    struct TPonto {
+        int Abastecimentos;
+        long RssKb, HeapKb;
+        TMemoriaBanco Banco;
+    };
+    std::vector<TPonto> curva;
     long rss100 = -1;
     long rssInicio = -1;
-    std::vector<double> ciclosMs;
-    ciclosMs.reserve(std::size_t(total));
+    // Filled now, not page by page as the run goes: the times themselves must
+    // not show in the curve (8 bytes a fueling, 1.6 MB over 200,000).
+    std::vector<double> ciclosMs(std::size_t(total), 0.0);
     {
         TMenuPrin janela(std::move(configuracao));
         TComunicador& c = janela.Comunicador();
@@ -102,12 +149,14 @@ int main(int argc, char** argv) {
         for (int i = 1; i <= total; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
             c.Ciclo().DisparoLeConcentrador();
-            ciclosMs.push_back(
+            ciclosMs[std::size_t(i - 1)] =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                    .count());
+                    .count();
             c.Ciclo().Desliga();
             if (i == 100)
                 rss100 = RssKb();
+            if (i == 10000 || i == 50000 || i == 100000 || i == 200000)
+                curva.push_back({i, RssKb(), HeapKb(), MemoriaBanco(c.Estacao().CnVarmeno())});
             if (i % 5000 == 0) {
                 const double s =
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio)
@@ -131,6 +180,12 @@ int main(int argc, char** argv) {
             "ciclo (status ligado): mediana %.2f ms, p99 %.2f ms, máximo %.2f ms\n",
             total, qPrintable(linhas), dialogos.Caixas.size(), linhasErro, rssInicio, rss100, total,
             rssFim, rssFim - rss100, mediana, p99, maior);
+        for (const TPonto& p : curva)
+            std::printf(
+                "após %6d: RSS %ld kB (+%ld desde 100), heap %ld kB, banco %ld kB "
+                "(cache de páginas %ld kB)\n",
+                p.Abastecimentos, p.RssKb, p.RssKb - rss100, p.HeapKb, p.Banco.UsadaKb,
+                p.Banco.CacheKb);
         // Where the slow cycles are: per tenth of the run.
         const std::size_t decimo = std::max<std::size_t>(1, ciclosMs.size() / 10);
         for (std::size_t i = 0; i < ciclosMs.size(); i += decimo) {

@@ -3,6 +3,7 @@
 #include "AmbienteSimulador.h"
 #include "DialogosRoteiro.h"
 #include "Posto.h"
+#include "capture/IndiceMvAbast.h"
 #include "concentrator/ClassCompanyTec.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
@@ -352,6 +353,19 @@ TEST(Inicializacao, EstruturaQueFaltaNoBancoENomeadaEAPartidaTermina) {
         EXPECT_FALSE(comunicador.Ciclo().LeConcentrador().isActive());
         EXPECT_FALSE(comunicador.Concentrador()) << "the concentrator is never touched";
     }
+}
+
+// An untuned station database: one line says which index to create, and
+// the station starts as usual.
+TEST(Inicializacao, MvAbastSemIndiceDeixaUmaLinhaNoLogEAPartidaSegue) {
+    TPosto posto;
+    posto.Prepara();
+    ExecutaSql(posto.Banco, QStringLiteral("DROP INDEX IX_MvAbast_Slot; COMMIT;"));
+    TComunicador& c = posto.Cria();
+    c.FormCreate();
+    EXPECT_TRUE(posto.Dialogos.Caixas.empty());
+    EXPECT_TRUE(c.Ciclo().LeConcentrador().isActive());
+    EXPECT_EQ(posto.ErrosLog(), QStringList{TPosto::Carimbo() + TextoFaltaIndiceMvAbast()});
 }
 
 // Caminho.ini as a station may have it broken: binary bytes, no section, a

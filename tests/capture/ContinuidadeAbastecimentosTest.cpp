@@ -149,7 +149,7 @@ TEST(ContinuidadeAbastecimentos, LogQueNaoGravaNaoEscapa) {
 // is stored as usual.
 class ContinuidadeNaCaptura : public ::testing::Test {
   protected:
-    void Reinicia() { e.Captura = std::make_unique<TCapturaAbastecimento>(e.Ambiente()); }
+    void Reinicia() { e.NovaCaptura(); }
     // Nozzle 01 (code 1F) and 02 (code 05), one minute apart.
     void Abastece(const char* codigo, int registro, double litros, double encerrante) {
         TCampos c;
@@ -209,6 +209,52 @@ TEST_F(ContinuidadeNaCaptura, RegistroDescartadoNaoEhLacuna) {
     ASSERT_EQ(e.Log.Erros.size(), 1);  // the unknown nozzle's own line
     Abastece("1F", 203, 10, 1020);
     EXPECT_EQ(e.Log.Erros.size(), 1) << e.Log.Erros.join(QLatin1Char('\n')).toStdString();
+}
+
+// What came before is read from the rows dated from a window of days before
+// the first fueling of the run on, later dates included; with an index on
+// Data the window grows from one day until every wired nozzle shows up.
+TEST(ContinuidadeNaJanela, SoLinhasDatadasNaJanela) {
+    const TFormatSettingsTemporario virgula{TFormatSettings()};
+    struct Caso {
+        int DiasAntes;  // of nozzle 01's last row; negative: after the fueling
+        bool Lido;
+    };
+    const int maximo = TContinuidadeAbastecimentos::JanelaMaximaDias;
+    const Caso casos[] = {{-3, true},     {0, true},           {1, true},   {10, true},
+                          {maximo, true}, {maximo + 1, false}, {400, false}};
+    const QDate data(2024, 12, 25);
+    for (const bool indice : {true, false}) {
+        TEstacaoTeste::Opcoes opcoes;
+        if (!indice)
+            opcoes.SqlExtra = QStringLiteral("DROP INDEX IX_MvAbast_Slot; COMMIT;");
+        TEstacaoTeste e(opcoes);
+        for (const Caso& caso : casos) {
+            SCOPED_TRACE(testing::Message() << "índice " << indice << ", dias " << caso.DiasAntes);
+            e.Executa(QStringLiteral("DELETE FROM MvAbast"));
+            e.Executa(
+                QStringLiteral("INSERT INTO MvAbast (Data, Hora, CodBico, Id, Sequencia, "
+                               "EncerranteFinal) VALUES ('%1', '10:00:00', '01', 50, 7, 1000)")
+                    .arg(data.addDays(-caso.DiasAntes).toString(QStringLiteral("dd.MM.yyyy"))));
+            // The other wired nozzles fuelled that day, with nothing to compare.
+            for (const char* bico : {"02", "03", "04", "05"})
+                e.Executa(QStringLiteral("INSERT INTO MvAbast (Data, Hora, CodBico, Sequencia) "
+                                         "VALUES ('25.12.2024', '09:00:00', '%1', 7)")
+                              .arg(QLatin1String(bico)));
+            e.NovaCaptura();
+            e.Log.Erros.clear();
+            TCampos c;
+            c.Registro = 51;
+            c.Litros = 10;
+            c.Encerrante = 1020;
+            e.Captura->ProcessaAbastecimento(RegistroPadrao(c));
+            ASSERT_EQ(e.Captura->Desfecho(), TDesfechoCaptura::Gravado);
+            EXPECT_EQ(e.Log.Erros, caso.Lido
+                                       ? QStringList{TContinuidadeAbastecimentos::LinhaEncerrante(
+                                             QStringLiteral("01"), 1000, 1010)}
+                                       : QStringList());
+        }
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "base/Win1252.h"
+#include "data/Comando.h"
 #include "data/Conexao.h"
 
 using namespace Firebird;
@@ -201,53 +202,82 @@ void ExecutaSql(const QString& banco, const QString& script) {
     Desanexa(att);
 }
 
-QString ValorSql(const QString& banco, const QString& consulta) {
+namespace {
+
+// `corpo` (attachment, transaction, status) -> text, in one transaction on
+// an attachment of its own; a Firebird error raises with `contexto`.
+template <typename TCorpo>
+QString NaTransacao(const QString& banco, const QString& contexto, TCorpo corpo) {
     IAttachment* att = Anexa(banco, false);
     TStatus st;
     ITransaction* tra = nullptr;
-    QString valor;
+    QString resultado;
     try {
         tra = att->startTransaction(&st, 0, nullptr);
-        const QByteArray sql = Para1252(consulta);
-        IStatement* stmt = att->prepare(&st, tra, unsigned(sql.size()), sql.constData(), 1,
-                                        IStatement::PREPARE_PREFETCH_METADATA);
-        IMessageMetadata* declarada = stmt->getOutputMetadata(&st);
-        IMetadataBuilder* montador = declarada->getBuilder(&st);
-        const unsigned n = declarada->getCount(&st);
-        for (unsigned i = 0; i < n; ++i) {
-            montador->setType(&st, i, SQL_VARYING);
-            montador->setLength(&st, i, 4000);
-            montador->setCharSet(&st, i, 0);
-            montador->setScale(&st, i, 0);
-        }
-        IMessageMetadata* saida = montador->getMetadata(&st);
-        montador->release();
-        declarada->release();
-        QByteArray buffer(int(saida->getMessageLength(&st)), '\0');
-        IResultSet* cursor = stmt->openCursor(&st, tra, nullptr, nullptr, saida, 0);
-        if (cursor->fetchNext(&st, buffer.data()) != IStatus::RESULT_OK) {
-            valor = QStringLiteral("<nenhuma>");
-        } else {
-            const char* dado = buffer.constData() + saida->getOffset(&st, 0);
-            ISC_SHORT nulo;
-            std::memcpy(&nulo, buffer.constData() + saida->getNullOffset(&st, 0), sizeof nulo);
-            ISC_USHORT tam;
-            std::memcpy(&tam, dado, sizeof tam);
-            valor = nulo ? QStringLiteral("<null>") : De1252(dado + sizeof tam, tam);
-        }
-        cursor->close(&st);
-        saida->release();
-        stmt->release();
+        resultado = corpo(att, tra, st);
         tra->commit(&st);
     } catch (const FbException& e) {
         if (tra) {
             tra->release();
         }
         Desanexa(att);
-        Lanca(e, QStringLiteral("Consulta de teste"));
+        Lanca(e, contexto);
     }
     Desanexa(att);
-    return valor;
+    return resultado;
+}
+
+}  // namespace
+
+QString ValorSql(const QString& banco, const QString& consulta) {
+    return NaTransacao(
+        banco, QStringLiteral("Consulta de teste"),
+        [&](IAttachment* att, ITransaction* tra, TStatus& st) {
+            const QByteArray sql = Para1252(consulta);
+            IStatement* stmt = att->prepare(&st, tra, unsigned(sql.size()), sql.constData(), 1,
+                                            IStatement::PREPARE_PREFETCH_METADATA);
+            IMessageMetadata* declarada = stmt->getOutputMetadata(&st);
+            IMetadataBuilder* montador = declarada->getBuilder(&st);
+            const unsigned n = declarada->getCount(&st);
+            for (unsigned i = 0; i < n; ++i) {
+                montador->setType(&st, i, SQL_VARYING);
+                montador->setLength(&st, i, 4000);
+                montador->setCharSet(&st, i, 0);
+                montador->setScale(&st, i, 0);
+            }
+            IMessageMetadata* saida = montador->getMetadata(&st);
+            montador->release();
+            declarada->release();
+            QByteArray buffer(int(saida->getMessageLength(&st)), '\0');
+            IResultSet* cursor = stmt->openCursor(&st, tra, nullptr, nullptr, saida, 0);
+            QString valor;
+            if (cursor->fetchNext(&st, buffer.data()) != IStatus::RESULT_OK) {
+                valor = QStringLiteral("<nenhuma>");
+            } else {
+                const char* dado = buffer.constData() + saida->getOffset(&st, 0);
+                ISC_SHORT nulo;
+                std::memcpy(&nulo, buffer.constData() + saida->getNullOffset(&st, 0), sizeof nulo);
+                ISC_USHORT tam;
+                std::memcpy(&tam, dado, sizeof tam);
+                valor = nulo ? QStringLiteral("<null>") : De1252(dado + sizeof tam, tam);
+            }
+            cursor->close(&st);
+            saida->release();
+            stmt->release();
+            return valor;
+        });
+}
+
+QString PlanoSql(const QString& banco, const QString& consulta) {
+    return NaTransacao(banco, QStringLiteral("Plano de teste"),
+                       [&](IAttachment* att, ITransaction* tra, TStatus& st) {
+                           const QByteArray sql = Para1252(AnalisaParametros(consulta).Sql);
+                           IStatement* stmt =
+                               att->prepare(&st, tra, unsigned(sql.size()), sql.constData(), 1, 0);
+                           QString plano = QString::fromLatin1(stmt->getPlan(&st, false)).trimmed();
+                           stmt->free(&st);
+                           return plano;
+                       });
 }
 
 void ConfiguraConexaoTeste(TConexao& conexao, const QString& banco, const QString& senha) {

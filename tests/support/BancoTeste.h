@@ -33,6 +33,10 @@ void ExecutaSql(const QString& banco, const QString& script);
 // NULL, "<nenhuma>" without a row), read over the raw client interface.
 QString ValorSql(const QString& banco, const QString& consulta);
 
+// The plan Firebird chooses for a statement (named parameters ":PName"
+// allowed), as isql's SET PLAN shows it; the statement is only prepared.
+QString PlanoSql(const QString& banco, const QString& consulta);
+
 // The design-time connection lines with this database (a path, or
 // host[/port]:path) and SYSDBA with the given password.
 void ConfiguraConexaoTeste(TConexao& conexao, const QString& banco,

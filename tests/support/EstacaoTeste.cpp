@@ -64,9 +64,13 @@ TEstacaoTeste::TEstacaoTeste(const Opcoes& opcoes) {
 
     ConfiguraConexaoTeste(Estacao.CnVarmeno(), Banco);
     Estacao.Abre();
-    Captura = std::make_unique<TCapturaAbastecimento>(Ambiente());
+    NovaCaptura();
 
     ConfiguraConexaoTeste(m_leitor, Banco);
+}
+
+void TEstacaoTeste::NovaCaptura() {
+    Captura = std::make_unique<TCapturaAbastecimento>(Ambiente());
 }
 
 TEstacaoTeste::~TEstacaoTeste() {

@@ -79,6 +79,9 @@ class TEstacaoTeste {
     explicit TEstacaoTeste(const Opcoes& opcoes);
     ~TEstacaoTeste();
 
+    // A capture as a new run of the program starts with.
+    void NovaCaptura();
+
     // On a connection of its own: only what was committed.
     std::unique_ptr<TQuery> Consulta(const QString& sql);
     int Conta(const QString& sql);
