@@ -218,8 +218,14 @@ void TConferenciaTurno::Confere(const TTurnoConferencia& turno) {
     LeNomePosto();
     LeLeiturasDoTurno();
     Progresso(QStringLiteral("Aguarde, lendo os abastecimentos do turno..."));
-    LeAbastecimentosDoTurno();
-    LeUltimosAntesDoTurno();
+    LeAbastecimentos();
+    QStringList semInicio;
+    for (const TLinhaConferencia& l : m_linhas) {
+        if (!m_leiturasTurno.contains(l.CodBico) && !m_ultimosAntes.contains(l.CodBico))
+            semInicio << l.CodBico;
+    }
+    if (!semInicio.isEmpty())
+        LeUltimosAntesDoTurno(semInicio);
     Progresso(QStringLiteral("Aguarde, lendo os abastecimentos pendentes e os retidos..."));
     LeRegistrosForaDoBanco();
     Calcula();
@@ -279,61 +285,87 @@ void TConferenciaTurno::LeLeiturasDoTurno() {
     }
 }
 
-void TConferenciaTurno::LeAbastecimentosDoTurno() {
-    // Data first, so an index on it serves; the time of the first and the
-    // last day is text "hh:mm:ss", compared as such.
+void TConferenciaTurno::LeAbastecimentos() {
+    // Data first, so an index on it serves; the time is text "hh:mm:ss",
+    // compared as such where the day is the shift's last.
     TDataSet abastecimentos;
     abastecimentos.SetConnection(&m_conexao);
     abastecimentos.SetSQL(QStringLiteral(
-        "Select CodBico, Litragem, EncerranteFinal From MvAbast "
-        "Where Data Between :PDataIni And :PDataFim "
-        "And (Data > :PDataIni Or Hora >= :PHoraIni) And (Data < :PDataFim Or Hora <= :PHoraFim) "
+        "Select CodBico, Data, Hora, Litragem, EncerranteFinal From MvAbast "
+        "Where Data Between :PDataAntes And :PDataFim And (Data < :PDataFim Or Hora <= :PHoraFim) "
         "Order By CodBico, Data, Hora"));
-    abastecimentos.ParamDate(QStringLiteral("PDataIni"), m_turno.Inicio.date());
+    abastecimentos.ParamDate(QStringLiteral("PDataAntes"),
+                             m_turno.Inicio.date().addDays(-DiasAntes));
     abastecimentos.ParamDate(QStringLiteral("PDataFim"), m_turno.Fim.date());
-    abastecimentos.ParamText(QStringLiteral("PHoraIni"), TimeToStr(m_turno.Inicio.time()));
     abastecimentos.ParamText(QStringLiteral("PHoraFim"), TimeToStr(m_turno.Fim.time()));
     abastecimentos.Open();
     m_abastecimentos.clear();
-    for (abastecimentos.First(); !abastecimentos.Eof(); abastecimentos.Next()) {
-        m_abastecimentos[Trim(abastecimentos.AsString(QStringLiteral("CodBico")))].push_back(
-            {abastecimentos.AsFloat(QStringLiteral("Litragem")),
-             abastecimentos.AsFloat(QStringLiteral("EncerranteFinal"))});
-    }
+    m_ultimosAntes.clear();
+    for (abastecimentos.First(); !abastecimentos.Eof(); abastecimentos.Next())
+        Classifica(abastecimentos);
 }
 
-void TConferenciaTurno::LeUltimosAntesDoTurno() {
-    m_ultimosAntes.clear();
-    const bool todosLidos = std::all_of(m_linhas.begin(), m_linhas.end(), [this](const auto& l) {
-        return m_leiturasTurno.contains(l.CodBico);
-    });
-    if (todosLidos)
-        return;
-    Progresso(
-        QStringLiteral("Aguarde, procurando o último abastecimento de cada bico antes do "
-                       "turno..."));
-    // One grouped pass finds each nozzle's last day before the shift; only
-    // that day's rows come back.
+void TConferenciaTurno::LeUltimosAntesDoTurno(const QStringList& bicos) {
+    Progresso(QStringLiteral("Aguarde, procurando o último abastecimento antes do turno dos "
+                             "bicos ") +
+              bicos.join(QStringLiteral(", ")) + QStringLiteral("..."));
+    // One column per nozzle: a GROUP BY would sort every row of MvAbast,
+    // which costs more than the pass itself where there is no index.
+    QStringList colunas;
+    for (qsizetype i = 0; i < bicos.size(); ++i)
+        colunas << QStringLiteral("Max(Case When CodBico = :PBico%1 Then Data End) As U%1").arg(i);
+    const QString antesDoTurno =
+        QStringLiteral("(Data < :PDataIni Or (Data = :PDataIni And Hora < :PHoraIni))");
     TDataSet ultimos;
     ultimos.SetConnection(&m_conexao);
-    ultimos.SetSQL(
-        QStringLiteral("Select a.CodBico, a.Hora, a.EncerranteFinal From MvAbast a "
-                       "Join (Select CodBico, Max(Data) As Ultima From MvAbast "
-                       "Where Data < :PDataIni Or (Data = :PDataIni And Hora < :PHoraIni) "
-                       "Group By CodBico) u On a.CodBico = u.CodBico And a.Data = u.Ultima "
-                       "Where a.Data < :PDataIni Or (a.Data = :PDataIni And a.Hora < :PHoraIni)"));
+    ultimos.SetSQL(QStringLiteral("Select ") + colunas.join(QStringLiteral(", ")) +
+                   QStringLiteral(" From MvAbast Where ") + antesDoTurno);
+    for (qsizetype i = 0; i < bicos.size(); ++i)
+        ultimos.ParamText(QStringLiteral("PBico%1").arg(i), bicos[i]);
     ultimos.ParamDate(QStringLiteral("PDataIni"), m_turno.Inicio.date());
     ultimos.ParamText(QStringLiteral("PHoraIni"), TimeToStr(m_turno.Inicio.time()));
     ultimos.Open();
-    QHash<QString, QString> horas;
-    for (ultimos.First(); !ultimos.Eof(); ultimos.Next()) {
-        const QString bico = Trim(ultimos.AsString(QStringLiteral("CodBico")));
-        const QString hora = ultimos.AsString(QStringLiteral("Hora"));
-        if (horas.contains(bico) && horas[bico] > hora)
-            continue;
-        horas[bico] = hora;
-        m_ultimosAntes[bico] = ultimos.AsFloat(QStringLiteral("EncerranteFinal"));
+    QStringList dias;
+    for (qsizetype i = 0; i < bicos.size(); ++i) {
+        const QString coluna = QStringLiteral("U%1").arg(i);
+        if (!ultimos.IsEmpty() && !ultimos.IsNull(coluna))
+            dias << QStringLiteral("(CodBico = :PBico%1 And Data = :PDia%1)").arg(i);
     }
+    if (dias.isEmpty())
+        return;
+    TDataSet doDia;
+    doDia.SetConnection(&m_conexao);
+    doDia.SetSQL(QStringLiteral(
+                     "Select CodBico, Data, Hora, Litragem, EncerranteFinal From MvAbast Where (") +
+                 dias.join(QStringLiteral(" Or ")) + QStringLiteral(") And ") + antesDoTurno +
+                 QStringLiteral(" Order By CodBico, Data, Hora"));
+    for (qsizetype i = 0; i < bicos.size(); ++i) {
+        const QString coluna = QStringLiteral("U%1").arg(i);
+        if (ultimos.IsNull(coluna))
+            continue;
+        doDia.ParamText(QStringLiteral("PBico%1").arg(i), bicos[i]);
+        doDia.ParamDate(QStringLiteral("PDia%1").arg(i), ultimos.AsDate(coluna));
+    }
+    doDia.ParamDate(QStringLiteral("PDataIni"), m_turno.Inicio.date());
+    doDia.ParamText(QStringLiteral("PHoraIni"), TimeToStr(m_turno.Inicio.time()));
+    doDia.Open();
+    for (doDia.First(); !doDia.Eof(); doDia.Next())
+        Classifica(doDia);
+}
+
+void TConferenciaTurno::Classifica(const TDataSet& abastecimento) {
+    const QString bico = Trim(abastecimento.AsString(QStringLiteral("CodBico")));
+    const QDate dia = abastecimento.AsDate(QStringLiteral("Data"));
+    const QString hora = abastecimento.AsString(QStringLiteral("Hora"));
+    const double encerrante = abastecimento.AsFloat(QStringLiteral("EncerranteFinal"));
+    const QDate inicio = m_turno.Inicio.date();
+    if (dia < inicio || (dia == inicio && hora < TimeToStr(m_turno.Inicio.time()))) {
+        // Read in order of time: the last one before the shift stays.
+        m_ultimosAntes[bico] = encerrante;
+        return;
+    }
+    m_abastecimentos[bico].push_back(
+        {abastecimento.AsFloat(QStringLiteral("Litragem")), encerrante});
 }
 
 void TConferenciaTurno::LeRegistrosForaDoBanco() {

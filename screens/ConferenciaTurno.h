@@ -73,6 +73,9 @@ struct TLinhaConferencia {
 class TConferenciaTurno final {
   public:
     static constexpr int QuantidadeTurnos = 30;
+    // Days before the shift read with it: where a nozzle sold then, its
+    // last fueling before the shift needs no pass of its own.
+    static constexpr int DiasAntes = 7;
 
     TConferenciaTurno(TConexao& conexao, QString diretorioPrograma);
 
@@ -120,8 +123,15 @@ class TConferenciaTurno final {
     void LeBicos();
     void LeNomePosto();
     void LeLeiturasDoTurno();
-    void LeAbastecimentosDoTurno();
-    void LeUltimosAntesDoTurno();
+    // The shift's fuelings and those of the days just before it, where a
+    // busy nozzle has its last one: one pass over MvAbast.
+    void LeAbastecimentos();
+    // For the nozzles the days before held nothing of: the day of each
+    // one's last fueling before the shift (one pass, no sort), then that
+    // day's fuelings.
+    void LeUltimosAntesDoTurno(const QStringList& bicos);
+    // A fueling read: the last one before the shift so far, or one of it.
+    void Classifica(const TDataSet& abastecimento);
     void LeRegistrosForaDoBanco();
     void Calcula();
     // The likely causes of a row's difference.

@@ -467,6 +467,10 @@ struct TPrecoNaBomba {
     QStringList Log;
 };
 
+void PrintTo(const TPrecoNaBomba& caso, std::ostream* os) {
+    *os << caso.Nome;
+}
+
 class PrecoNaBomba : public AlteraPreco, public ::testing::WithParamInterface<TPrecoNaBomba> {};
 
 TEST_P(PrecoNaBomba, OkLeDeVoltaOPrecoDeCadaBomba) {

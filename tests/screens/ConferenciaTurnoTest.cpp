@@ -196,6 +196,10 @@ struct TCaso {
     QStringList Causas;  // empty: the row agrees
 };
 
+void PrintTo(const TCaso& caso, std::ostream* os) {
+    *os << caso.Nome;
+}
+
 // Shift 000010 runs from 06:00:00 to 13:30:00 of 24/12/2024.
 const QList<TAbastecimentoTeste> kAntes = {{"23.12.2024", "20:00:00", 20, 998},
                                            {"24.12.2024", "05:59:59", 2, 1000}};
@@ -265,6 +269,19 @@ INSTANTIATE_TEST_SUITE_P(
               TOrigemInicial::AntesDoTurno,
               {U("1000,000"), U("1015,030"), U("15,030"), U("15,000"), U("0,030"), U("0,18")},
               2,
+              {}},
+        // Beyond the days read with the shift: its own pass finds it.
+        TCaso{"UltimoAntesHaMuitosDias",
+              {{"01.12.2024", "10:00:00", 10, 990},
+               {"10.12.2024", "18:00:00", 3, 1000},
+               {"10.12.2024", "08:00:00", 2, 997},
+               {"24.12.2024", "06:30:00", 10, 1010}},
+              std::nullopt,
+              {},
+              std::nullopt,
+              TOrigemInicial::AntesDoTurno,
+              {U("1000,000"), U("1010,000"), U("10,000"), U("10,000"), U("0,000"), U("0,00")},
+              1,
               {}},
         TCaso{"SemAbastecimentoAntesComecaNoPrimeiro",
               {{"24.12.2024", "06:30:00", 10, 510}, {"24.12.2024", "07:00:00", 5, 515}},
