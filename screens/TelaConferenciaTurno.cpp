@@ -22,35 +22,21 @@
 #include <QValueAxis>
 
 #include "capture/ContinuidadeAbastecimentos.h"
-#include "concentrator/ClassConcentrador.h"
 #include "data/DataSet.h"
 #include "data/Dialogos.h"
 #include "data/Erro.h"
 #include "data/Relogio.h"
 #include "data/Utilitarios.h"
-#include "data/Win1252.h"
 #include "screens/GradeBicos.h"
+#include "screens/HabilitaAoSair.h"
+#include "screens/LeituraEncerrante.h"
 
 QPointer<TFConferenciaTurno> FConferenciaTurno;
 
 namespace {
 
-// The reading mode of the totalizer in litres, the letter L.
-constexpr char ModoLeitura = 76;
-
 const QColor Vermelho(176, 0, 0);
 const QColor FundoVermelho(255, 226, 226);
-
-// Re-enables the controls however an action ends.
-class THabilitaAoSair {
-  public:
-    explicit THabilitaAoSair(std::function<void()> acao) : m_acao(std::move(acao)) {}
-    ~THabilitaAoSair() { m_acao(); }
-    Q_DISABLE_COPY_MOVE(THabilitaAoSair)
-
-  private:
-    std::function<void()> m_acao;
-};
 
 QChart* CriaGrafico(const std::vector<TLinhaConferencia>& linhas) {
     auto* encerrante = new QBarSet(QStringLiteral("Litros pelo encerrante"));
@@ -267,6 +253,15 @@ void TFConferenciaTurno::HabilitaControles(bool habilitados) {
     BtPdf->setEnabled(habilitados && m_conferida);
 }
 
+THabilitaAoSair TFConferenciaTurno::DesabilitaAteOFim() {
+    HabilitaControles(false);
+    const QPointer<TFConferenciaTurno> tela(this);
+    return THabilitaAoSair([tela] {
+        if (tela)
+            tela->HabilitaControles(true);
+    });
+}
+
 bool TFConferenciaTurno::MostraRodape(const QString& texto) {
     PainelRodape->setText(texto);
     return DeixaEventosRodarem();
@@ -282,12 +277,7 @@ void TFConferenciaTurno::Confere() {
     const int indice = CbTurno->currentIndex();
     if (indice < 0 || indice >= int(m_turnos.size()))
         return;
-    HabilitaControles(false);
-    const QPointer<TFConferenciaTurno> tela(this);
-    const THabilitaAoSair habilita([tela] {
-        if (tela)
-            tela->HabilitaControles(true);
-    });
+    const THabilitaAoSair habilita = DesabilitaAteOFim();
     m_conferida = false;
     QElapsedTimer tempo;
     tempo.start();
@@ -358,12 +348,7 @@ void TFConferenciaTurno::MostraGrafico() {
 void TFConferenciaTurno::BtLerEncerrantesClick() {
     if (!m_conferida || !m_conferencia->Turno().Aberto)
         return;
-    HabilitaControles(false);
-    const QPointer<TFConferenciaTurno> tela(this);
-    const THabilitaAoSair habilita([tela] {
-        if (tela)
-            tela->HabilitaControles(true);
-    });
+    const THabilitaAoSair habilita = DesabilitaAteOFim();
     // Copied: the rows are redone once the readings are in.
     std::vector<std::pair<QString, QString>> bicos;
     for (const TLinhaConferencia& l : m_conferencia->Linhas())
@@ -373,14 +358,9 @@ void TFConferenciaTurno::BtLerEncerrantesClick() {
     for (const auto& [bico, codigo] : bicos) {
         if (!MostraRodape(QStringLiteral("Aguarde, lendo o encerrante do Bico: ") + bico))
             return;
-        double valor = 0;
-        QString lido;
+        std::optional<double> valor;
         try {
-            TConcentrador& driver = Ambiente().Driver();
-            driver.LerEncerrante(ModoLeitura, codigo);
-            const std::string c = driver.Encerrante.Codigo();
-            lido = De1252(c.data(), qsizetype(c.size()));
-            valor = driver.Encerrante.Valor();
+            valor = LeEncerranteBico(Ambiente().Driver(), codigo);
         } catch (const std::exception&) {
             // What was read before stays; the rest keeps the stored totalizer.
             m_conferencia->DefineLeituras(leituras);
@@ -389,10 +369,9 @@ void TFConferenciaTurno::BtLerEncerrantesClick() {
                 QStringLiteral("Erro ao consultar o encerrante do Bico: ") + codigo);
             return;
         }
-        // The same rule as the totalizer screen: a reading of another nozzle,
-        // or none, is no reading.
-        if (valor > 0 && lido == codigo)
-            leituras[bico] = valor;
+        // A reading of another nozzle, or none, is no reading.
+        if (valor)
+            leituras[bico] = *valor;
         else
             invalidas.append(bico);
     }

@@ -7,6 +7,7 @@
 
 #include "screens/ConferenciaTurno.h"
 #include "screens/FormBasico.h"
+#include "screens/HabilitaAoSair.h"
 
 class QChartView;
 class QComboBox;
@@ -84,6 +85,8 @@ class TFConferenciaTurno final : public TFrmBasico {
     void Mostra();
     void MostraGrafico();
     void HabilitaControles(bool habilitados);
+    // The controls off until the returned guard goes.
+    THabilitaAoSair DesabilitaAteOFim();
     // Shows the progress text and lets events run; false once the screen
     // is gone.
     bool MostraRodape(const QString& texto);
