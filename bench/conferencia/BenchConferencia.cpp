@@ -5,10 +5,11 @@
 // Run from a folder on a real disk: the database (about 150 MB) is made
 // there.
 //
-// BM_AbreTela* is the screen as the operator opens it (offscreen): from its
-// creation to the numbers on the grid. *ComBicoParado adds a nozzle whose
-// last fueling was in January, which takes two passes more. The counters
-// split the reconciliation into its passes over MvAbast.
+// BM_AbreTela is the screen as the operator opens it (offscreen): from its
+// creation to the numbers on the grid. bico_parado:1 adds a nozzle whose
+// last fueling was in January, which takes two passes more; indice:1 puts
+// an index on (Data, Hora, CodBico). The counters split the reconciliation
+// into its passes over MvAbast.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -87,31 +88,34 @@ struct TBase {
 
     // A nozzle that sold once, in January: its last fueling before the
     // shift takes passes of its own.
-    void CriaBicoParado() {
-        if (bicoParado)
+    void DefineBicoParado(bool parado) {
+        if (parado == bicoParado)
             return;
-        ExecutaSql(arquivo,
-                   QStringLiteral("INSERT INTO Bombas (CodBico, Descricao, CodTanque, "
-                                  "CodConcentrador, PrecoVenda, EncerranteIni, statusbico) "
-                                  "VALUES ('05', 'BICO 05 PARADO', '01', '069', 5.899, 0, 'L');"
-                                  "INSERT INTO MvAbast (Data, Hora, CodBico, Litragem, Valor, "
-                                  "Emitido, Id, Sequencia, EncerranteFinal) VALUES "
-                                  "('02.01.2024', '10:00:00', '05', 7, 41.29, 'S', 1, 1, 507);"
-                                  "COMMIT;"));
-        bicoParado = true;
+        ExecutaSql(
+            arquivo,
+            parado ? QStringLiteral("INSERT INTO Bombas (CodBico, Descricao, CodTanque, "
+                                    "CodConcentrador, PrecoVenda, EncerranteIni, statusbico) "
+                                    "VALUES ('05', 'BICO 05 PARADO', '01', '069', 5.899, 0, 'L');"
+                                    "INSERT INTO MvAbast (Data, Hora, CodBico, Litragem, Valor, "
+                                    "Emitido, Id, Sequencia, EncerranteFinal) VALUES "
+                                    "('02.01.2024', '10:00:00', '05', 7, 41.29, 'S', 1, 1, 507);"
+                                    "COMMIT;")
+                   : QStringLiteral("DELETE FROM MvAbast WHERE CodBico = '05';"
+                                    "DELETE FROM Bombas WHERE CodBico = '05';COMMIT;"));
+        bicoParado = parado;
     }
 
-    void CriaIndice() {
-        if (comIndice)
+    void DefineIndice(bool indice) {
+        if (indice == comIndice)
             return;
         const TLimiteChamada limite(conexao, 30 * 60 * 1000);
-        TQuery indice;
-        indice.SetConnection(&conexao);
-        indice.SetSQL(
-            QStringLiteral("CREATE INDEX IX_MvAbast_Conferencia ON MvAbast "
-                           "(Data, Hora, CodBico)"));
-        indice.ExecSQL();
-        comIndice = true;
+        TQuery ddl;
+        ddl.SetConnection(&conexao);
+        ddl.SetSQL(indice ? QStringLiteral("CREATE INDEX IX_MvAbast_Conferencia ON MvAbast "
+                                           "(Data, Hora, CodBico)")
+                          : QStringLiteral("DROP INDEX IX_MvAbast_Conferencia"));
+        ddl.ExecSQL();
+        comIndice = indice;
     }
 
     TTurnoConferencia Turno() {
@@ -164,19 +168,9 @@ void Confere(benchmark::State& state) {
     state.counters["s_carga_1M"] = b.segundosCarga;
 }
 
-// Whether the database is as the benchmark wants it; the benchmarks change
-// it in the order they are registered.
-bool Prepara(benchmark::State& state, bool bicoParado, bool indice) {
-    TBase& b = Base();
-    if ((b.bicoParado && !bicoParado) || (b.comIndice && !indice)) {
-        state.SkipWithError("rode os benchmarks na ordem em que estão registrados");
-        return false;
-    }
-    if (bicoParado)
-        b.CriaBicoParado();
-    if (indice)
-        b.CriaIndice();
-    return true;
+void Prepara(bool bicoParado, bool indice) {
+    Base().DefineBicoParado(bicoParado);
+    Base().DefineIndice(indice);
 }
 
 // From the screen's creation to the numbers on its grid.
@@ -199,42 +193,28 @@ void AbreTela(benchmark::State& state) {
     }
 }
 
-void BM_ConfereSemIndice(benchmark::State& state) {
-    if (Prepara(state, false, false))
-        Confere(state);
+// Arguments: a nozzle idle since January (1) or not (0); an index on
+// (Data, Hora, CodBico) (1) or none at all (0).
+void BM_Confere(benchmark::State& state) {
+    Prepara(state.range(0) != 0, state.range(1) != 0);
+    Confere(state);
 }
 
-void BM_AbreTelaSemIndice(benchmark::State& state) {
-    if (Prepara(state, false, false))
-        AbreTela(state);
+void BM_AbreTela(benchmark::State& state) {
+    Prepara(state.range(0) != 0, state.range(1) != 0);
+    AbreTela(state);
 }
 
-void BM_ConfereSemIndiceComBicoParado(benchmark::State& state) {
-    if (Prepara(state, true, false))
-        Confere(state);
-}
-
-void BM_AbreTelaSemIndiceComBicoParado(benchmark::State& state) {
-    if (Prepara(state, true, false))
-        AbreTela(state);
-}
-
-void BM_ConfereComIndice(benchmark::State& state) {
-    if (Prepara(state, true, true))
-        Confere(state);
-}
-
-void BM_AbreTelaComIndice(benchmark::State& state) {
-    if (Prepara(state, true, true))
-        AbreTela(state);
-}
-
-BENCHMARK(BM_ConfereSemIndice)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_AbreTelaSemIndice)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ConfereSemIndiceComBicoParado)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_AbreTelaSemIndiceComBicoParado)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ConfereComIndice)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_AbreTelaComIndice)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Confere)
+    ->ArgNames({"bico_parado", "indice"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_AbreTela)
+    ->ArgNames({"bico_parado", "indice"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
 
