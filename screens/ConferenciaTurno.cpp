@@ -561,6 +561,14 @@ QString TConferenciaTurno::TextoOrigem(TOrigemInicial origem) {
     return QStringLiteral("nenhum abastecimento gravado");
 }
 
+QString TConferenciaTurno::TextoOrigemFinal(const TLinhaConferencia& linha) {
+    if (linha.Lido)
+        return QStringLiteral("leitura do concentrador");
+    if (linha.Abastecimentos > 0)
+        return QStringLiteral("último abastecimento gravado");
+    return QStringLiteral("sem abastecimento no turno");
+}
+
 QByteArray TConferenciaTurno::Csv(const QDateTime& conferidoEm) const {
     QByteArray csv;
     csv += LinhaCsv({QStringLiteral("Conferência do Turno")});
@@ -575,13 +583,9 @@ QByteArray TConferenciaTurno::Csv(const QDateTime& conferidoEm) const {
                                                QStringLiteral("Origem do encerrante inicial"),
                                                QStringLiteral("Origem do encerrante final")});
     for (const TLinhaConferencia& l : m_linhas) {
-        const QString origemFinal = l.Lido ? QStringLiteral("leitura do concentrador")
-                                    : l.Abastecimentos > 0
-                                        ? QStringLiteral("último abastecimento gravado")
-                                        : QStringLiteral("sem abastecimento no turno");
         csv += LinhaCsv(Campos(l) + QStringList{l.Divergente ? QStringLiteral("diferença")
                                                              : QStringLiteral("confere"),
-                                                TextoOrigem(l.OrigemInicial), origemFinal});
+                                                TextoOrigem(l.OrigemInicial), TextoOrigemFinal(l)});
     }
     QStringList total = Campos(Total());
     total[2].clear();

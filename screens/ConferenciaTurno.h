@@ -112,6 +112,7 @@ class TConferenciaTurno final {
     // One row's fields as the table, the screen and the PDF show them.
     static QStringList Campos(const TLinhaConferencia& linha);
     static QString TextoOrigem(TOrigemInicial origem);
+    static QString TextoOrigemFinal(const TLinhaConferencia& linha);
 
   private:
     struct TAbastecimentoTurno {

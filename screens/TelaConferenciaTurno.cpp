@@ -75,14 +75,6 @@ QChart* CriaGrafico(const std::vector<TLinhaConferencia>& linhas) {
     return grafico;
 }
 
-QString TextoOrigemFinal(const TLinhaConferencia& l) {
-    if (l.Lido)
-        return QStringLiteral("leitura do concentrador agora");
-    if (l.Abastecimentos > 0)
-        return QStringLiteral("último abastecimento gravado");
-    return QStringLiteral("sem abastecimento no turno");
-}
-
 }  // namespace
 
 TFConferenciaTurno::TFConferenciaTurno(TAmbienteTela ambiente, QWidget* pai)
@@ -327,7 +319,7 @@ void TFConferenciaTurno::Mostra() {
         }
         GridConferencia->item(linha, ColInicial)
             ->setToolTip(TConferenciaTurno::TextoOrigem(l.OrigemInicial));
-        GridConferencia->item(linha, ColFinal)->setToolTip(TextoOrigemFinal(l));
+        GridConferencia->item(linha, ColFinal)->setToolTip(TConferenciaTurno::TextoOrigemFinal(l));
         GridConferencia->item(linha, ColCausa)->setToolTip(campos[ColCausa]);
     };
     for (std::size_t i = 0; i < linhas.size(); ++i)
