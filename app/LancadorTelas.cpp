@@ -5,6 +5,7 @@
 #include "concentrator/ClassConcentrador.h"
 #include "screens/AlteraPreco.h"
 #include "screens/BloqueiaBico.h"
+#include "screens/TelaConferenciaTurno.h"
 #include "screens/TirarEncerrantes.h"
 
 TAmbienteTela TLancadorTelasPrograma::AmbienteDe(TMenuPrin& menu) {
@@ -16,6 +17,8 @@ TAmbienteTela TLancadorTelasPrograma::AmbienteDe(TMenuPrin& menu) {
     a.Relogio = &c.Relogio();
     a.ReportaErro = [&menu](const QString& texto) { menu.Relatorio().Reporta(texto); };
     a.Janela = &menu;
+    a.GravaLogErro = [&c](const QString& texto) { c.GravaLogErro(texto); };
+    a.DiretorioPrograma = c.DiretorioPrograma();
     return a;
 }
 
@@ -50,9 +53,24 @@ void TLancadorTelasPrograma::AbreBloqueiaBico(TMenuPrin& menu) {
     tela->AbreTela();
 }
 
+void TLancadorTelasPrograma::AbreConferenciaTurno(TMenuPrin& menu) {
+    // One at a time, like the price screen; it frees itself when closed.
+    if (FConferenciaTurno.isNull()) {
+        TAmbienteTela ambiente = AmbienteDe(menu);
+        ambiente.PastaExportacao = PastaExportacao;
+        FConferenciaTurno = new TFConferenciaTurno(std::move(ambiente));
+    }
+    if (FConferenciaTurno->isVisible()) {
+        FConferenciaTurno->activateWindow();
+        return;
+    }
+    FConferenciaTurno->exec();
+}
+
 void TLancadorTelasPrograma::FechaTelas() {
     for (QWidget* tela : {static_cast<QWidget*>(FTirarEncerrantes.data()),
-                          static_cast<QWidget*>(FAlteraPreco.data()), m_bloqueio.data()}) {
+                          static_cast<QWidget*>(FAlteraPreco.data()),
+                          static_cast<QWidget*>(FConferenciaTurno.data()), m_bloqueio.data()}) {
         if (tela != nullptr && tela->isVisible())
             tela->close();
     }

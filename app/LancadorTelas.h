@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 
 #include "app/Menu.h"
 #include "screens/AmbienteTela.h"
@@ -12,10 +13,15 @@ class TLancadorTelasPrograma final : public TLancadorTelas {
     void AbreTirarEncerrantes(TMenuPrin& menu) override;
     void AbreAlteraPreco(TMenuPrin& menu) override;
     void AbreBloqueiaBico(TMenuPrin& menu) override;
+    void AbreConferenciaTurno(TMenuPrin& menu) override;
     void FechaTelas() override;
 
     // What the screens take from the window.
     static TAmbienteTela AmbienteDe(TMenuPrin& menu);
+
+    // Where the reconciliation's exports go; empty, the folder
+    // "Conferencias" in the user's documents.
+    QString PastaExportacao;
 
   private:
     // The block screen while it is open.

@@ -120,10 +120,15 @@ void TMenuPrin::MontaTela() {
                          IconeDataHora(), QRect(252, 1, 126, 22));
     SpeedButton1 = Botao(Panel1, "SpeedButton1", QStringLiteral("&Bloquear/Desbloquear Bico"),
                          IconeBloqueio(), QRect(378, 1, 175, 22));
+    // Beyond the four: the shift reconciliation, in the room left of the
+    // 751-pixel bar.
+    SpConferencia = Botao(Panel1, "SpConferencia", QStringLiteral("&Conferência do Turno"),
+                          IconeConferencia(), QRect(553, 1, 160, 22));
     connect(SpEncerrantes, &QToolButton::clicked, this, &TMenuPrin::SpEncerrantesClick);
     connect(SpAlteraPreco, &QToolButton::clicked, this, &TMenuPrin::SpAlteraPrecoClick);
     connect(SpeedButton2, &QToolButton::clicked, this, &TMenuPrin::SpeedButton2Click);
     connect(SpeedButton1, &QToolButton::clicked, this, &TMenuPrin::SpeedButton1Click);
+    connect(SpConferencia, &QToolButton::clicked, this, &TMenuPrin::SpConferenciaClick);
     coluna->addWidget(Panel1);
 
     QFont mono(QStringLiteral("Liberation Mono"), 8);
@@ -318,6 +323,10 @@ void TMenuPrin::SpAlteraPrecoClick() {
 
 void TMenuPrin::SpeedButton1Click() {
     ExecutaAcao([this] { m_telas->AbreBloqueiaBico(*this); });
+}
+
+void TMenuPrin::SpConferenciaClick() {
+    ExecutaAcao([this] { m_telas->AbreConferenciaTurno(*this); });
 }
 
 void TMenuPrin::SpeedButton2Click() {

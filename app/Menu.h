@@ -27,6 +27,7 @@ class TLancadorTelas {
     virtual void AbreTirarEncerrantes(TMenuPrin& /*menu*/) {}
     virtual void AbreAlteraPreco(TMenuPrin& /*menu*/) {}
     virtual void AbreBloqueiaBico(TMenuPrin& /*menu*/) {}
+    virtual void AbreConferenciaTurno(TMenuPrin& /*menu*/) {}
     // Asks every open screen to close, as its close box does; a screen in
     // the middle of an action closes once the action ends.
     virtual void FechaTelas() {}
@@ -90,6 +91,7 @@ class TMenuPrin final : public QMainWindow, private TJanelaComunicador {
     void SpAlteraPrecoClick();
     void SpeedButton1Click();
     void SpeedButton2Click();
+    void SpConferenciaClick();
     void VisualizaLogChange();
 
     // Most recent lines the log view keeps.
@@ -100,6 +102,7 @@ class TMenuPrin final : public QMainWindow, private TJanelaComunicador {
     QToolButton* SpAlteraPreco = nullptr;
     QToolButton* SpeedButton2 = nullptr;
     QToolButton* SpeedButton1 = nullptr;
+    QToolButton* SpConferencia = nullptr;
     QPlainTextEdit* CabecalhoLog = nullptr;
     QPlainTextEdit* VisualizaLog = nullptr;
     QStatusBar* StatusBar1 = nullptr;

@@ -264,6 +264,7 @@ void TFAlteraPreco::BtOkClick() {
     grava.SetConnection(&conexao);
     grava.SetSQL(
         QStringLiteral("Update Bombas Set PrecoVenda = :PPrecoVenda Where CodBico = :PCodBico"));
+    std::vector<int> enviadas;
     for (int linha = 0; linha < GridBombas->rowCount(); ++linha) {
         if (!ValidaCampo(ColPreco, linha)) {
             unidade.Desfaz();
@@ -279,12 +280,48 @@ void TFAlteraPreco::BtOkClick() {
         }
         try {
             EnviaPreco(linha);
+            enviadas.push_back(linha);
         } catch (...) {
             Ambiente().Dialogos->Informacao(QStringLiteral("Erro ao atualizar o preco na Bomba: ") +
                                             Celula(linha, ColConcentrador));
         }
     }
     unidade.Confirma();
+    ConferePrecosNasBombas(enviadas);
+}
+
+void TFAlteraPreco::ConferePrecosNasBombas(const std::vector<int>& linhas) {
+    QStringList divergentes;
+    for (int linha : linhas) {
+        const QString bico = Celula(linha, ColBico);
+        const QString codigo = Celula(linha, ColConcentrador);
+        const QString enviado = FormatFloat(kMascaraPreco, StrToFloat(Celula(linha, ColPreco)));
+        const QString rotulo = QStringLiteral("Bico %1 (%2): ").arg(bico, codigo);
+        try {
+            const double preco = Ambiente().Driver().PrecoUnitario(codigo);
+            // Prices have three decimals; a fourth one in the pump's text is
+            // no other price.
+            if (FormatFloat(kMascaraPreco, preco) == enviado)
+                continue;
+            const QString lido = FormatFloat(QStringLiteral("0.000#"), preco);
+            divergentes.append(rotulo + enviado + QStringLiteral(", ") + lido);
+            Ambiente().LogErro(
+                QStringLiteral("Preço diferente na bomba do bico %1 (%2): enviado %3, lido %4")
+                    .arg(bico, codigo, enviado, lido));
+        } catch (const std::exception& e) {
+            divergentes.append(rotulo + enviado + QStringLiteral(", preço não lido (") +
+                               MensagemDe(e) + QLatin1Char(')'));
+            Ambiente().LogErro(
+                QStringLiteral("Preço da bomba do bico %1 (%2) não lido: enviado %3, erro: %4")
+                    .arg(bico, codigo, enviado, MensagemDe(e)));
+        }
+    }
+    if (divergentes.isEmpty())
+        return;
+    Ambiente().Dialogos->Alerta(
+        QStringLiteral("A bomba informa outro preço nestes bicos (enviado, lido na bomba):\r") +
+        divergentes.join(QLatin1Char('\r')) +
+        QStringLiteral("\rConfira as bombas: elas podem estar cobrando o preço antigo."));
 }
 
 void TFAlteraPreco::BtCancelarClick() {

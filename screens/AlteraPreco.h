@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <vector>
 
 #include "screens/FormBasico.h"
 
@@ -54,6 +55,9 @@ class TFAlteraPreco final : public TFrmBasico {
     bool Recusa(const QString& mensagem);
     void GravaPreco(TQuery& grava, int linha);
     void EnviaPreco(int linha);
+    // Reads back from its pump the price of each row sent; one box lists the
+    // pumps that report another one, and the error log gets a line each.
+    void ConferePrecosNasBombas(const std::vector<int>& linhas);
 };
 
 // The single price screen of the process, empty while none exists; the

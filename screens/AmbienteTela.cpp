@@ -31,6 +31,14 @@ void TAmbienteTela::Reporta(const QString& texto) const {
     std::fprintf(stderr, "%s\n", texto.toLocal8Bit().constData());
 }
 
+void TAmbienteTela::LogErro(const QString& texto) const {
+    if (GravaLogErro) {
+        GravaLogErro(texto);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", texto.toLocal8Bit().constData());
+}
+
 void TAmbienteTela::Executa(const std::function<void()>& acao) const {
     try {
         acao();

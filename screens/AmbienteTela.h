@@ -23,6 +23,14 @@ struct TAmbienteTela {
     // The main window: owner of the screens it owns and the one they are
     // centred over. May be empty.
     QWidget* Janela = nullptr;
+    // The main window's error log (GravaLogErro); empty, lines go to stderr.
+    std::function<void(const QString&)> GravaLogErro;
+    // The running program's directory: the journal of pending fuelings and
+    // the kept records live there.
+    QString DiretorioPrograma;
+    // Where the reconciliation's exports go; empty, the folder
+    // "Conferencias" in the user's documents.
+    QString PastaExportacao;
 
     // The driver; raises when there is none.
     TConcentrador& Driver() const;
@@ -32,4 +40,6 @@ struct TAmbienteTela {
     // error report, so nothing escapes a Qt event handler.
     void Executa(const std::function<void()>& acao) const;
     void Reporta(const QString& texto) const;
+    // One line in the error log.
+    void LogErro(const QString& texto) const;
 };

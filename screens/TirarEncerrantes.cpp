@@ -19,13 +19,13 @@
 #include "base/Erro.h"
 #include "base/Relogio.h"
 #include "base/Utilitarios.h"
-#include "base/Win1252.h"
-#include "concentrator/ClassConcentrador.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
 #include "data/DataSetEditavel.h"
 #include "data/Transacao.h"
 #include "screens/GradeBicos.h"
+#include "screens/HabilitaAoSair.h"
+#include "screens/LeituraEncerrante.h"
 
 QPointer<TFTirarEncerrantes> FTirarEncerrantes;
 QString SqlEncerrante;
@@ -36,8 +36,6 @@ const QString Mascara = QStringLiteral("0.000");
 const QString MarcarTodos = QStringLiteral("Marcar Todos");
 const QString DesmarcarTodos = QStringLiteral("Desmarcar Todos");
 const QString Marca = QStringLiteral("*");
-// The reading mode of the totalizer in litres, the letter L.
-constexpr char ModoLeitura = 76;
 
 QString Formata(double valor) {
     return FormataNumero(Mascara, valor);
@@ -99,17 +97,6 @@ class TTeclasGrid final : public QObject {
 
   private:
     TFTirarEncerrantes& m_tela;
-};
-
-// Re-enables the buttons however the reading pass ends.
-class THabilitaAoSair {
-  public:
-    explicit THabilitaAoSair(std::function<void()> acao) : m_acao(std::move(acao)) {}
-    ~THabilitaAoSair() { m_acao(); }
-    Q_DISABLE_COPY_MOVE(THabilitaAoSair)
-
-  private:
-    std::function<void()> m_acao;
 };
 
 }  // namespace
@@ -333,14 +320,9 @@ void TFTirarEncerrantes::BtEncerrantesClick() {
         if (!Marcada(linha) || Celula(ColBico, linha).isEmpty())
             continue;
         const QString codigo = Celula(ColConcentrador, linha);
-        double valor = 0;
-        QString lido;
+        std::optional<double> valor;
         try {
-            TConcentrador& driver = Ambiente().Driver();
-            driver.LerEncerrante(ModoLeitura, codigo);
-            const std::string c = driver.Encerrante.Codigo();
-            lido = De1252(c.data(), qsizetype(c.size()));
-            valor = driver.Encerrante.Valor();
+            valor = LeEncerranteBico(Ambiente().Driver(), codigo);
         } catch (const std::exception&) {
             Ambiente().Dialogos->Informacao(
                 QStringLiteral("Erro ao consultar o encerrante do Bico: ") + codigo);
@@ -348,7 +330,7 @@ void TFTirarEncerrantes::BtEncerrantesClick() {
         }
         // A reading of another nozzle, or none, counts as zero; the zero
         // follows the decimal separator like every other number here.
-        DefineCelula(ColFinal, linha, Formata(valor > 0 && lido == codigo ? valor : 0));
+        DefineCelula(ColFinal, linha, Formata(valor.value_or(0)));
         DefineCelula(
             ColSaida, linha,
             Formata(StrToFloat(Celula(ColFinal, linha)) - StrToFloat(Celula(ColInicial, linha))));

@@ -41,6 +41,10 @@ locale -a 2>/dev/null | grep -qix 'pt_BR.utf8' || localidade=C.UTF-8
 export COMPANYTEC_SIM_DIR="$run/sim"
 simconc="$build/sim/simconc"
 "$simconc" reinicia >/dev/null
+# The pumps' totalizers where the demo's nozzles say their readings start.
+"$simconc" encerrante 004 10250.5 >/dev/null
+"$simconc" encerrante 005 8200 >/dev/null
+"$simconc" encerrante 068 45870.25 >/dev/null
 "$simconc" auto 8 004,005,068 >/dev/null
 
 iniciados=()

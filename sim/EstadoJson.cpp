@@ -93,6 +93,18 @@ QJsonObject EstadoParaJson(const TEstado& e) {
         bloqueados.append(c);
     o[QLatin1String("bloqueados")] = bloqueados;
     o[QLatin1String("precos")] = MapaParaJson(e.Precos);
+    if (!e.PrecosBomba.empty()) {
+        QJsonObject bombas;
+        for (const auto& [codigo, regra] : e.PrecosBomba) {
+            QJsonObject r;
+            if (regra.Recusa)
+                r[QLatin1String("recusa")] = true;
+            else
+                r[QLatin1String("casas")] = regra.Casas;
+            bombas[QString::number(codigo)] = r;
+        }
+        o[QLatin1String("precosBomba")] = bombas;
+    }
     o[QLatin1String("portaAberta")] = e.PortaAberta;
     o[QLatin1String("porta")] = e.Porta;
     o[QLatin1String("resultadoInicializa")] = e.ResultadoInicializa;
@@ -141,6 +153,12 @@ TEstado EstadoDeJson(const QJsonObject& o) {
     for (const auto& v : o[QLatin1String("bloqueados")].toArray())
         e.Bloqueados.insert(v.toInt());
     e.Precos = MapaDeJson(o[QLatin1String("precos")].toObject());
+    const QJsonObject bombas = o[QLatin1String("precosBomba")].toObject();
+    for (auto it = bombas.begin(); it != bombas.end(); ++it) {
+        const QJsonObject r = it.value().toObject();
+        e.PrecosBomba[it.key().toInt()] =
+            TPrecoBomba{r[QLatin1String("recusa")].toBool(), r[QLatin1String("casas")].toInt(-1)};
+    }
     e.PortaAberta = o[QLatin1String("portaAberta")].toBool();
     e.Porta = o[QLatin1String("porta")].toInt();
     e.ResultadoInicializa = o[QLatin1String("resultadoInicializa")].toInt(1);

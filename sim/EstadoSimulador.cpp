@@ -30,6 +30,18 @@ int TEstado::NovoRegistro() {
     return r;
 }
 
+void TEstado::MudaPreco(int codigo, double preco) {
+    const auto regra = PrecosBomba.find(codigo);
+    if (regra == PrecosBomba.end()) {
+        Precos[codigo] = preco;
+        return;
+    }
+    if (regra->second.Recusa)
+        return;
+    const double escala = std::pow(10.0, regra->second.Casas);
+    Precos[codigo] = std::round(preco * escala) / escala;
+}
+
 int TEstado::DemoraDe(const char* nome) const {
     auto it = Demoras.find(QByteArray(nome));
     if (it == Demoras.end())

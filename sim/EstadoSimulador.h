@@ -40,6 +40,13 @@ struct TPendente {
     std::optional<unsigned char> TodosOsBytes;
 };
 
+// How one pump takes a new price: it keeps the old one (Recusa), or rounds
+// the new one to Casas decimals (Casas >= 0).
+struct TPrecoBomba {
+    bool Recusa = false;
+    int Casas = -1;
+};
+
 struct TEstado {
     QList<TPendente> Fila;
     std::map<int, double> Encerrantes;
@@ -48,6 +55,8 @@ struct TEstado {
     std::array<unsigned char, 48> Status{};
     std::set<int> Bloqueados;
     std::map<int, double> Precos;
+    // Pumps that do not take a price as sent; the others take it whole.
+    std::map<int, TPrecoBomba> PrecosBomba;
     bool PortaAberta = false;
     int Porta = 0;
     std::int32_t ResultadoInicializa = 1;
@@ -74,6 +83,8 @@ struct TEstado {
     // position of its channel.
     std::array<unsigned char, 48> StatusReportado() const;
     int NovoRegistro();
+    // A new price for the nozzle, as its pump takes it.
+    void MudaPreco(int codigo, double preco);
     // How long the entry point takes to answer, in milliseconds.
     int DemoraDe(const char* nome) const;
     // Queues a fueling: assigns the register number (unless given), advances

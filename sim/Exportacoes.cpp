@@ -157,7 +157,9 @@ std::int32_t MudaPreco(const char* nome, const char* endereco, double preco,
         const auto codigo = endereco != nullptr ? sim::LeHex(endereco) : std::nullopt;
         if (!codigo)
             return -1;
-        s.Estado().Precos[*codigo] = preco;
+        // The concentrator takes the command; the pump may still keep its
+        // old price or round the new one.
+        s.Estado().MudaPreco(*codigo, preco);
         s.Salva();
         if (retorno != nullptr)
             *retorno = 1;

@@ -40,6 +40,9 @@ const char* const Uso =
     "  registro N                  next register number\n"
     "  resultado-serial N          what InicializaSerial returns (1, 256, 0 ...)\n"
     "  texto-ppl TEXTO | texto-ppl off\n"
+    "  preco-bomba BICO recusa | preco-bomba BICO arredonda N | preco-bomba BICO off\n"
+    "                              the pump keeps its old price, or rounds a new one to\n"
+    "                              N decimals\n"
     "  demora MS [CHAMADAS] | demora off\n"
     "                              entry points (e.g. ConsultaEncerrante,RefAltPreco;\n"
     "                              default all) answer MS milliseconds late\n"
@@ -197,6 +200,12 @@ void Mostra(const TEstado& e) {
         t += "codigo_encerrante " + Bico3(c) + '=' + texto + '\n';
     if (e.TextoPPL)
         t += "texto_ppl=" + *e.TextoPPL + '\n';
+    for (const auto& [c, regra] : e.PrecosBomba) {
+        t += "preco_bomba " + Bico3(c) + '=' +
+             (regra.Recusa ? QByteArrayLiteral("recusa")
+                           : "arredonda " + QByteArray::number(regra.Casas)) +
+             '\n';
+    }
     for (const auto& [nome, ms] : e.Demoras)
         t += "demora " + nome + '=' + QByteArray::number(ms) + '\n';
     QByteArray bicos;
@@ -328,6 +337,21 @@ int Executa(const QString& pasta, const QByteArray& comando, TArgs& args) {
             e.TextoPPL.reset();
         } else {
             e.TextoPPL = t;
+        }
+    } else if (comando == "preco-bomba") {
+        const int c = Bico(args.Proximo("BICO"));
+        const QByteArray modo = args.Proximo("recusa|arredonda|off");
+        if (modo == "off") {
+            e.PrecosBomba.erase(c);
+        } else if (modo == "recusa") {
+            e.PrecosBomba[c] = sim::TPrecoBomba{true, -1};
+        } else if (modo == "arredonda") {
+            const int casas = Inteiro(args.Proximo("N"), "casas");
+            if (casas < 0 || casas > 4)
+                throw EUso("casas fora de 0..4");
+            e.PrecosBomba[c] = sim::TPrecoBomba{false, casas};
+        } else {
+            throw EUso("preco-bomba: recusa, arredonda N ou off");
         }
     } else if (comando == "demora") {
         const QByteArray ms = args.Proximo("MS");

@@ -133,3 +133,17 @@ QIcon IconeBloqueio() {
         p.drawEllipse(QPointF(8, 11.5), 1.2, 1.2);
     });
 }
+
+QIcon IconeConferencia() {
+    // Two bars side by side and a check mark: the numbers agree.
+    return Desenha(16, [](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(40, 90, 170));
+        p.drawRect(QRectF(1, 5, 4, 10));
+        p.setBrush(QColor(90, 170, 80));
+        p.drawRect(QRectF(6, 5, 4, 10));
+        p.setPen(QPen(QColor(0, 120, 0), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF({QPointF(10, 4), QPointF(12, 7), QPointF(15, 1.5)}));
+    });
+}

@@ -3,7 +3,7 @@
 #include <QIcon>
 
 // The program's images, drawn at run time: the tray icon and the glyphs of
-// the four toolbar buttons.
+// the toolbar buttons.
 QIcon IconePrograma();
 // The tray icon while the station has trouble: the same pump under a
 // warning sign.
@@ -12,3 +12,4 @@ QIcon IconeEncerrantes();
 QIcon IconeAlteraPreco();
 QIcon IconeDataHora();
 QIcon IconeBloqueio();
+QIcon IconeConferencia();

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSet>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -158,7 +159,16 @@ TEST_F(Janela, LayoutDaJanela) {
         {m.SpAlteraPreco, "&Alterar Preços", QRect(126, 1, 126, 22)},
         {m.SpeedButton2, "Alterar &Data/Hora", QRect(252, 1, 126, 22)},
         {m.SpeedButton1, "&Bloquear/Desbloquear Bico", QRect(378, 1, 175, 22)},
+        {m.SpConferencia, "&Conferência do Turno", QRect(553, 1, 160, 22)},
     };
+    // Each button its own accelerator, and all of them inside the window.
+    QSet<QChar> aceleradores;
+    for (const auto& b : botoes) {
+        const QString texto = QString::fromUtf8(b.Texto);
+        aceleradores.insert(texto.at(texto.indexOf(u'&') + 1).toUpper());
+        EXPECT_LE(b.Geometria.right(), 751) << b.Texto;
+    }
+    EXPECT_EQ(aceleradores.size(), qsizetype(std::size(botoes)));
     for (const auto& b : botoes) {
         EXPECT_EQ(b.Botao->text(), QString::fromUtf8(b.Texto));
         EXPECT_EQ(b.Botao->parentWidget(), m.Panel1);

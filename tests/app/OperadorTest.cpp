@@ -1,4 +1,4 @@
-// The program's main window and its three screens in an operator's hands:
+// The program's main window and its four screens in an operator's hands:
 // real message boxes, the program's launcher, capture and status publishing,
 // the simulated concentrator answering slowly while it hands over fuelings.
 //
@@ -76,7 +76,10 @@ class TProgramaEmTeste {
             return std::make_unique<TCompanyTec>(TAmbienteSimulador::DiretorioPrograma());
         };
         cfg.LigaCaptura = [](TComunicador& c) { c.LigaCapturaDoPrograma(); };
-        cfg.Telas = std::make_shared<TLancadorTelasPrograma>();
+        auto telas = std::make_shared<TLancadorTelasPrograma>();
+        // The reconciliation's exports land in the test's folder.
+        telas->PastaExportacao = m_raiz.filePath(QStringLiteral("conferencias"));
+        cfg.Telas = telas;
         cfg.UsaBandeja = false;
         Janela = std::make_unique<TMenuPrin>(std::move(cfg));
         Janela->DefineVersao(QStringLiteral("v15.02ad"));

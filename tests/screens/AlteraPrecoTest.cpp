@@ -34,6 +34,7 @@ class TDriverRecusaPreco final : public TConcentrador {
             throw EErro(QStringLiteral("bomba não respondeu"));
         m_real.AlteraPrecoBico(Bico, Modo, Preco);
     }
+    double PrecoUnitario(const QString& Bico) override { return m_real.PrecoUnitario(Bico); }
 
   private:
     TConcentrador& m_real;
@@ -475,5 +476,106 @@ TEST_F(AlteraPreco, CliqueQueChegaDepoisDoFechamentoNaoAge) {
     EXPECT_EQ(p.Preco(QStringLiteral("01")), QStringLiteral("5.899"));
     EXPECT_TRUE(Precos().isEmpty());
 }
+
+// After OK has committed, every price sent is read back from its pump: one
+// box lists the pumps that report another price, and the error log gets a
+// line for each; the prices stay stored and sent as before.
+struct TPrecoNaBomba {
+    const char* Nome;
+    QList<QStringList> Simulador;  // the pumps' behaviour, set after a first OK
+    QStringList Linhas;            // of the box; empty: no box
+    QStringList Log;
+};
+
+void PrintTo(const TPrecoNaBomba& caso, std::ostream* os) {
+    *os << caso.Nome;
+}
+
+class PrecoNaBomba : public AlteraPreco, public ::testing::WithParamInterface<TPrecoNaBomba> {};
+
+TEST_P(PrecoNaBomba, OkLeDeVoltaOPrecoDeCadaBomba) {
+    const TPrecoNaBomba& caso = GetParam();
+    p.Inicia(kTresBicos);
+    TAmbienteTela a = p.Ambiente();
+    a.GravaLogErro = [this](const QString& t) { p.C().GravaLogErro(t); };
+    tela = new TFAlteraPreco(a);
+    ASSERT_TRUE(MostraAtiva(tela));
+    // The pumps start with the station's prices.
+    QTest::mouseClick(tela->BtOk, Qt::LeftButton);
+    ASSERT_TRUE(p.Caixas().isEmpty()) << p.Caixas().join(u'|').toStdString();
+    for (const QStringList& ajuste : caso.Simulador)
+        p.sim.Simconc(ajuste);
+
+    Grade()->setFocus();
+    const QString novos[] = {QStringLiteral("6,5"), QStringLiteral("4,5"), QStringLiteral("6,789")};
+    for (int linha = 0; linha < 3; ++linha) {
+        DigitaPreco(linha, novos[linha]);
+        Tecla(Qt::Key_Return);
+    }
+    QTest::mouseClick(tela->BtOk, Qt::LeftButton);
+
+    if (caso.Linhas.isEmpty()) {
+        EXPECT_TRUE(p.Caixas().isEmpty()) << p.Caixas().join(u'|').toStdString();
+    } else {
+        ASSERT_EQ(p.posto.Dialogos.Caixas.size(), 1u);
+        EXPECT_EQ(p.posto.Dialogos.Caixas[0].Tipo, TTipoMensagem::Alerta);
+        EXPECT_EQ(p.Caixas()[0],
+                  QStringLiteral("A bomba informa outro preço nestes bicos (enviado, lido na "
+                                 "bomba):\r") +
+                      caso.Linhas.join(u'\r') +
+                      QStringLiteral("\rConfira as bombas: elas podem estar cobrando o preço "
+                                     "antigo."));
+    }
+    QStringList log;
+    for (const QString& linha : caso.Log)
+        log << TPosto::Carimbo() + linha;
+    EXPECT_EQ(p.posto.ErrosLog(), log);
+    // Stored and sent as ever; the box comes after the commit.
+    EXPECT_EQ(p.Preco(QStringLiteral("02")), QStringLiteral("4.5"));
+    EXPECT_EQ(Precos().mid(3),
+              (QList<QByteArray>{"RefAltPreco \"04\" 6.5 3", "RefAltPreco \"05\" 4.5 3",
+                                 "RefAltPreco \"44\" 6.789 3"}));
+    EXPECT_EQ(p.Chamadas("RefLePPL").mid(3),
+              (QList<QByteArray>{"RefLePPL \"004\"", "RefLePPL \"005\"", "RefLePPL \"068\""}));
+    EXPECT_FALSE(p.C().Estacao().CnVarmeno().InTransaction());
+    EXPECT_TRUE(p.Relatados.isEmpty());
+}
+
+const QStringList kRecusa = {QStringLiteral("preco-bomba"), QStringLiteral("005"),
+                             QStringLiteral("recusa")};
+const QStringList kArredonda = {QStringLiteral("preco-bomba"), QStringLiteral("068"),
+                                QStringLiteral("arredonda"), QStringLiteral("2")};
+const QString kIlegivel = QStringLiteral("'abc' is not a valid floating point value");
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, PrecoNaBomba,
+    ::testing::Values(
+        TPrecoNaBomba{"TodasConferem", {}, {}, {}},
+        TPrecoNaBomba{"BombaRecusa",
+                      {kRecusa},
+                      {QStringLiteral("Bico 02 (005): 4,500, 3,999")},
+                      {QStringLiteral(
+                          "Preço diferente na bomba do bico 02 (005): enviado 4,500, lido 3,999")}},
+        TPrecoNaBomba{
+            "BombaArredondaEOutraRecusa",
+            {kRecusa, kArredonda},
+            {QStringLiteral("Bico 02 (005): 4,500, 3,999"),
+             QStringLiteral("Bico 03 (068): 6,789, 6,790")},
+            {QStringLiteral("Preço diferente na bomba do bico 02 (005): enviado 4,500, lido 3,999"),
+             QStringLiteral(
+                 "Preço diferente na bomba do bico 03 (068): enviado 6,789, lido 6,790")}},
+        TPrecoNaBomba{
+            "PrecoIlegivel",
+            {{QStringLiteral("texto-ppl"), QStringLiteral("abc")}},
+            {QStringLiteral("Bico 01 (004): 6,500, preço não lido (") + kIlegivel + u')',
+             QStringLiteral("Bico 02 (005): 4,500, preço não lido (") + kIlegivel + u')',
+             QStringLiteral("Bico 03 (068): 6,789, preço não lido (") + kIlegivel + u')'},
+            {QStringLiteral("Preço da bomba do bico 01 (004) não lido: enviado 6,500, erro: ") +
+                 kIlegivel,
+             QStringLiteral("Preço da bomba do bico 02 (005) não lido: enviado 4,500, erro: ") +
+                 kIlegivel,
+             QStringLiteral("Preço da bomba do bico 03 (068) não lido: enviado 6,789, erro: ") +
+                 kIlegivel}}),
+    [](const auto& caso) { return std::string(caso.param.Nome); });
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/Menu.h"
 #include "screens/AlteraPreco.h"
 #include "screens/BloqueiaBico.h"
+#include "screens/TelaConferenciaTurno.h"
 
 namespace {
 
@@ -112,6 +113,35 @@ TEST_F(LancadorTelas, BloqueioAbreSobreAJanelaEErroAoAbrirNaoDeixaTela) {
     EXPECT_TRUE(menu->findChildren<TFBloqDesbBico*>().isEmpty());
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<TFBloqDesbBico*>(w), nullptr);
+}
+
+// The fifth button opens the reconciliation over the window's connection,
+// driver and error log, one at a time, and the screen frees itself.
+TEST_F(LancadorTelas, ConferenciaDoTurnoAbrePeloBotaoEComOLogDeErros) {
+    Cria();
+    ExecutaSql(p.posto.Banco,
+               QStringLiteral("INSERT INTO MvTurno (Controle, DtMovimento, HrAbertura, DtTermino, "
+                              "HrTermino, Status) VALUES ('000077', '25.12.2024', "
+                              "'30.12.1899 06:00:00', '25.12.2024', '30.12.1899 22:00:00', 'N');"
+                              "COMMIT;"));
+    EXPECT_EQ(menu->SpConferencia->text(), QStringLiteral("&Conferência do Turno"));
+    QPointer<TFConferenciaTurno> aberta;
+    Clica(menu->SpConferencia, [&] {
+        aberta = FConferenciaTurno;
+        ASSERT_FALSE(aberta.isNull());
+        EXPECT_TRUE(aberta->isModal());
+        EXPECT_EQ(aberta->Ambiente().DiretorioPrograma, menu->Comunicador().DiretorioPrograma());
+        aberta->Ambiente().LogErro(QStringLiteral("linha da tela"));
+        // A second click while it is open opens no other one.
+        QTest::mouseClick(menu->SpConferencia, Qt::LeftButton);
+        EXPECT_EQ(FConferenciaTurno, aberta);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return aberta->Conferida(); }, 20000));
+        EXPECT_EQ(aberta->Conferencia().Turno().Controle, QStringLiteral("000077"));
+        aberta->close();
+    });
+    EXPECT_TRUE(aberta.isNull());
+    EXPECT_TRUE(FConferenciaTurno.isNull());
+    EXPECT_EQ(p.posto.ErrosLog(), QStringList{TPosto::Carimbo() + QStringLiteral("linha da tela")});
 }
 
 }  // namespace

@@ -399,6 +399,41 @@ TEST_F(Simulador, OperacoesMudamOEstadoSimulado) {
     EXPECT_DOUBLE_EQ(Conc.PrecoUnitario(QStringLiteral("068")), 6.789);
 }
 
+// A pump that keeps its old price or rounds the new one: the library call
+// succeeds all the same, and the price read back is what the pump took.
+TEST_F(Simulador, BombaQueRecusaOuArredondaOPreco) {
+    TFormatSettingsTemporario formato{TFormatSettings{}};
+    struct TCaso {
+        QStringList Regra;  // after "preco-bomba 004"
+        const char* Mostra;
+        double Lido;
+    };
+    const TCaso casos[] = {
+        {{QStringLiteral("recusa")}, "\npreco_bomba 004=recusa\n", 5.899},
+        {{QStringLiteral("arredonda"), QStringLiteral("2")},
+         "\npreco_bomba 004=arredonda 2\n",
+         6.79},
+        {{QStringLiteral("arredonda"), QStringLiteral("0")}, "\npreco_bomba 004=arredonda 0\n", 7},
+        {{QStringLiteral("off")}, nullptr, 6.789},
+    };
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.Regra.join(u' ').toStdString());
+        Sim.Simconc({QStringLiteral("reinicia")});
+        Conc.AlteraPrecoBico(QStringLiteral("04"), 3, 5.899);
+        Sim.Simconc(QStringList{QStringLiteral("preco-bomba"), QStringLiteral("004")} + caso.Regra);
+        Conc.AlteraPrecoBico(QStringLiteral("04"), 3, 6.789);
+        const QByteArray estado = Sim.Simconc({QStringLiteral("mostra")});
+        if (caso.Mostra != nullptr)
+            EXPECT_TRUE(estado.contains(caso.Mostra)) << estado.toStdString();
+        else
+            EXPECT_FALSE(estado.contains("preco_bomba")) << estado.toStdString();
+        EXPECT_DOUBLE_EQ(Conc.PrecoUnitario(QStringLiteral("004")), caso.Lido);
+        // Another pump takes its price whole.
+        Conc.AlteraPrecoBico(QStringLiteral("05"), 3, 6.789);
+        EXPECT_DOUBLE_EQ(Conc.PrecoUnitario(QStringLiteral("005")), 6.789);
+    }
+}
+
 TEST_F(Simulador, ControleRecusaEntradasErradas) {
     for (const QStringList& args :
          {QStringList{QStringLiteral("abastece"), QStringLiteral("256"), QStringLiteral("1"),
@@ -407,6 +442,9 @@ TEST_F(Simulador, ControleRecusaEntradasErradas) {
                       QStringLiteral("5")},
           QStringList{QStringLiteral("abastece"), QStringLiteral("004"), QStringLiteral("1")},
           QStringList{QStringLiteral("status-posicao"), QStringLiteral("49"), QStringLiteral("1")},
+          QStringList{QStringLiteral("preco-bomba"), QStringLiteral("004"), QStringLiteral("voa")},
+          QStringList{QStringLiteral("preco-bomba"), QStringLiteral("004"),
+                      QStringLiteral("arredonda"), QStringLiteral("5")},
           QStringList{QStringLiteral("voa")}}) {
         Sim.Simconc(args, 2);
     }
