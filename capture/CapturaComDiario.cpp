@@ -192,6 +192,7 @@ void TCapturaComDiario::Conclui(std::int64_t numero) {
 void TCapturaComDiario::Retem(std::int64_t numero, const QString& motivo) {
     m_diario.Retem(numero, motivo);
     m_controle.erase(numero);
+    Avisa(m_captura.Observadores(), [](TObservadorCaptura& o) { o.Retido(); });
 }
 
 bool TCapturaComDiario::TemRetidos() const {

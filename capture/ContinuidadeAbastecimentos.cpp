@@ -58,7 +58,9 @@ QString SqlUltimosAbastecimentos() {
         "Where m.Data >= :PDesde Order By 4");
 }
 
-TContinuidadeAbastecimentos::TContinuidadeAbastecimentos(TRegistroLog& log) : m_log(log) {}
+TContinuidadeAbastecimentos::TContinuidadeAbastecimentos(TRegistroLog& log,
+                                                         TObservadoresCaptura observadores)
+    : m_log(log), m_observadores(std::move(observadores)) {}
 
 void TContinuidadeAbastecimentos::Carrega(TConexao& conexao, const QDate& data) {
     // Without an index on Data every window reads the whole table: then one
@@ -119,8 +121,10 @@ void TContinuidadeAbastecimentos::Gravado(const QString& codBico, int id, double
     // The first fueling a nozzle ever stored has nothing to follow.
     if (anterior != m_encerrantes.cend()) {
         const double inicial = encerranteFinal - litros;
-        if (std::fabs(inicial - *anterior) > ToleranciaLitros)
+        if (std::fabs(inicial - *anterior) > ToleranciaLitros) {
             Grava(LinhaEncerrante(codBico, *anterior, inicial));
+            Avisa(m_observadores, [](TObservadorCaptura& o) { o.DivergenciaEncerrante(); });
+        }
     }
     m_encerrantes.insert(codBico, encerranteFinal);
 }
@@ -129,8 +133,10 @@ void TContinuidadeAbastecimentos::ConfereRegistro(int id) {
     if (!RegistroValido(id))
         return;
     // The same fueling handed over again (a retry, a repeated read) is no gap.
-    if (m_ultimoRegistro && *m_ultimoRegistro != id && Seguinte(*m_ultimoRegistro) != id)
+    if (m_ultimoRegistro && *m_ultimoRegistro != id && Seguinte(*m_ultimoRegistro) != id) {
         Grava(LinhaRegistros(Seguinte(*m_ultimoRegistro), Anterior(id)));
+        Avisa(m_observadores, [](TObservadorCaptura& o) { o.Lacuna(); });
+    }
     m_ultimoRegistro = id;
 }
 

@@ -6,6 +6,8 @@
 #include <QtGlobal>
 #include <optional>
 
+#include "capture/ObservadorCaptura.h"
+
 class TConexao;
 class TRegistroLog;
 
@@ -27,7 +29,8 @@ class TContinuidadeAbastecimentos final {
     static constexpr double ToleranciaLitros = 0.02;
     static constexpr int UltimoRegistro = 9999;
 
-    explicit TContinuidadeAbastecimentos(TRegistroLog& log);
+    explicit TContinuidadeAbastecimentos(TRegistroLog& log,
+                                         TObservadoresCaptura observadores = {});
     Q_DISABLE_COPY_MOVE(TContinuidadeAbastecimentos)
 
     // The days before the first fueling's date that are read for what came
@@ -66,6 +69,7 @@ class TContinuidadeAbastecimentos final {
     void Grava(const QString& linha);
 
     TRegistroLog& m_log;
+    TObservadoresCaptura m_observadores;
     bool m_carregado = false;
     std::optional<int> m_ultimoRegistro;
     QHash<QString, double> m_encerrantes;

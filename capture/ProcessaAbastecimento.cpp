@@ -109,7 +109,7 @@ QString DefeitoPermanente(const TAbastecimentoFid& registro) {
 TCapturaAbastecimento::TCapturaAbastecimento(TAmbiente ambiente)
     : m_ambiente(std::move(ambiente)),
       m_gravacao(m_ambiente.Estacao, m_ambiente.Log, m_ambiente.Dialogos),
-      m_continuidade(m_ambiente.Log) {}
+      m_continuidade(m_ambiente.Log, m_ambiente.Observadores) {}
 
 void TCapturaAbastecimento::ProcessaAbastecimento(const TAbastecimento& registro) {
     Processa(registro);
@@ -179,10 +179,10 @@ void TCapturaAbastecimento::Processa(const TRegistro& registro) {
         ErroLeitura(invalidos, TDesfechoCaptura::Falhou);
         return;
     }
-    if (Arredonda(registro.TotalLitros(), 2) == 0)
+    if (Arredonda(registro.TotalLitros(), 2) == 0 || Arredonda(registro.PU(), 2) == 0) {
+        Avisa(m_ambiente.Observadores, [](TObservadorCaptura& o) { o.Descartado(); });
         return;
-    if (Arredonda(registro.PU(), 2) == 0)
-        return;
+    }
 
     try {
         m_codigoConcentrador = CodigoConcentradorDe(Texto(registro.CodBico()));
@@ -243,6 +243,10 @@ void TCapturaAbastecimento::Processa(const TRegistro& registro) {
             m_motivo = m_gravacao.MotivoInsercao();
         } else {
             m_desfecho = TDesfechoCaptura::Gravado;
+            const TAbastecimentoGravado gravado{a.CodBico, a.CodigoConcentrador, a.Data, hora,
+                                                a.Litragem, a.Valor, a.PrecoUnit};
+            Avisa(m_ambiente.Observadores,
+                  [&gravado](TObservadorCaptura& o) { o.Gravado(gravado); });
         }
         if (m_ambiente.ProcessaEventos)
             m_ambiente.ProcessaEventos();

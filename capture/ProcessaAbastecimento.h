@@ -7,6 +7,7 @@
 #include "capture/Captura.h"
 #include "capture/ContinuidadeAbastecimentos.h"
 #include "capture/GravaAbastecimento.h"
+#include "capture/ObservadorCaptura.h"
 
 class TDialogos;
 class TEstacao;
@@ -59,6 +60,8 @@ class TCapturaAbastecimento final : public TCaptura {
         std::function<void()> RestoreMainWindow;
         // Lets pending window events run, so the new log line gets painted.
         std::function<void()> ProcessaEventos;
+        // Told what became of each fueling; they outlive the capture.
+        TObservadoresCaptura Observadores;
     };
 
     explicit TCapturaAbastecimento(TAmbiente ambiente);
@@ -92,6 +95,7 @@ class TCapturaAbastecimento final : public TCaptura {
     // refusal of the INSERT (GravadoSemLinha).
     const QString& MotivoFalha() const { return m_motivo; }
 
+    const TObservadoresCaptura& Observadores() const { return m_ambiente.Observadores; }
     TGravacaoAbastecimento& Gravacao() { return m_gravacao; }
     TContinuidadeAbastecimentos& Continuidade() { return m_continuidade; }
 
