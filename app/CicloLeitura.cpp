@@ -67,6 +67,13 @@ void TCicloLeitura::LeConcentradorTimer() {
         m_leConcentrador.start();
         m_cicloEmAndamento = false;
         AtualizaSituacao();
+        if (m_ambiente.CicloConcluido) {
+            try {
+                m_ambiente.CicloConcluido();
+            } catch (...) {
+                // What watches the cycle never stops it.
+            }
+        }
         // A close asked for during the cycle runs now, after the cycle's work.
         auto pendentes = std::move(m_aoFimDoCiclo);
         m_aoFimDoCiclo.clear();
@@ -133,13 +140,26 @@ void TCicloLeitura::LeUmRegistro(TConcentrador& concentrador) {
         // What earlier cycles could not store goes first; while some of it
         // is still pending the next fueling stays in the concentrator.
         if (m_captura->DiscoDisponivel() && m_captura->RetomaPendentes()) {
-            if (m_ambiente.Estacao.UsaFid())
-                m_captura->ProcessaAbastecimentoFID(concentrador.GetLeAbastecimentoFID());
-            else
-                m_captura->ProcessaAbastecimento(concentrador.GetLeAbastecimento());
+            if (m_ambiente.Estacao.UsaFid()) {
+                const TAbastecimentoFid registro = concentrador.GetLeAbastecimentoFID();
+                LeituraRespondida();
+                m_captura->ProcessaAbastecimentoFID(registro);
+            } else {
+                const TAbastecimento registro = concentrador.GetLeAbastecimento();
+                LeituraRespondida();
+                m_captura->ProcessaAbastecimento(registro);
+            }
         }
     } catch (const std::exception& e) {
         m_ambiente.Log.GravaLogErro(QStringLiteral("Erro ao ler abastecimento: ") + MensagemDe(e));
+    }
+}
+
+void TCicloLeitura::LeituraRespondida() noexcept {
+    try {
+        if (m_ambiente.LeituraRespondida)
+            m_ambiente.LeituraRespondida();
+    } catch (...) {
     }
 }
 

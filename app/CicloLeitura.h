@@ -29,6 +29,10 @@ struct TAmbienteCiclo {
     // The general error report for what escapes the cycle; when empty, the
     // error log.
     std::function<void(const QString&)> ReportaErro;
+    // Told when a fueling read returned from the concentrator, and when a
+    // cycle has ended, whatever it did; both may be empty.
+    std::function<void()> LeituraRespondida;
+    std::function<void()> CicloConcluido;
 };
 
 // The polling cycle: the timer LeConcentrador, one fueling read and handed
@@ -69,6 +73,7 @@ class TCicloLeitura final : public QObject {
     void DefineCaptura(std::unique_ptr<TCaptura> captura);
     void DefinePublicacaoStatus(std::unique_ptr<TPublicacaoStatus> publicacao);
     TCaptura* Captura() const { return m_captura.get(); }
+    const TPublicacaoStatus* Publicacao() const { return m_publicacao.get(); }
 
     TSituacaoEstacao Situacao() const;
     // Tells the window; a failure to find out is no reason to stop a cycle.
@@ -78,6 +83,7 @@ class TCicloLeitura final : public QObject {
     // Whether the database answers; panel 0 says so when it does not.
     bool BancoAcessivel();
     void LeUmRegistro(TConcentrador& concentrador);
+    void LeituraRespondida() noexcept;
     void ProcessaEventos();
 
     TAmbienteCiclo m_ambiente;

@@ -47,7 +47,21 @@ TComunicador::TComunicador(TAmbienteComunicador ambiente, QObject* dono)
           .Concentrador = [this] { return m_concentrador.get(); },
           .ProcessaEventos = [this] { m_ambiente.ProcessaEventos(); },
           .ReportaErro = m_ambiente.ReportaErro,
-      }) {
+          .LeituraRespondida = [this] { m_monitor->LeituraRespondida(); },
+          .CicloConcluido = [this] { m_monitor->CicloConcluido(EstadoCiclo()); },
+      }),
+      m_supervisor(std::make_unique<TSupervisor>(
+          m_ambiente.Supervisor ? std::move(*m_ambiente.Supervisor) : TSupervisor::DoProcesso())) {
+    m_monitor = std::make_unique<TMonitorEstacao>(
+        TMonitorEstacao::TAmbiente{
+            .Relogio = *m_ambiente.Relogio,
+            .Cronometro = m_ambiente.Cronometro ? *m_ambiente.Cronometro : m_cronometroSistema,
+            .Log = *this,
+            .ArquivoMetricas = m_configuracao.LeArquivoMetricas(),
+            .Supervisor = m_supervisor.get(),
+            .CodigosBicos = [this] { return CodigosBicos(); },
+        },
+        m_versao);
     if (!m_ambiente.FabricaConcentrador) {
         m_ambiente.FabricaConcentrador =
             [dir = m_configuracao.DiretorioPrograma()]() -> std::unique_ptr<TConcentrador> {
@@ -72,7 +86,41 @@ TCapturaAbastecimento::TAmbiente TComunicador::AmbienteCaptura() {
         .Dialogos = Dialogos(),
         .RestoreMainWindow = [this] { RestoreMainWindow(); },
         .ProcessaEventos = [this] { m_ambiente.ProcessaEventos(); },
+        .Observadores = {m_monitor.get()},
     };
+}
+
+void TComunicador::DefineVersao(const QString& versao) {
+    m_versao = versao;
+    m_monitor->DefineVersao(versao);
+}
+
+TEstadoCiclo TComunicador::EstadoCiclo() const {
+    TEstadoCiclo e;
+    e.BancoAcessivel = !m_saude.BancoInacessivel() && m_estacao.CnVarmeno().Connected();
+    if (const TCaptura* captura = m_ciclo.Captura()) {
+        e.PendentesDiario = captura->QuantosPendentes();
+        e.PendenteMaisAntigo = captura->PendenteMaisAntigo();
+        e.RetidosArquivo = captura->QuantosRetidos();
+    }
+    if (const TPublicacaoStatus* publicacao = m_ciclo.Publicacao())
+        e.Letras = publicacao->LetrasPublicadas();
+    return e;
+}
+
+QHash<QString, QString> TComunicador::CodigosBicos() {
+    QHash<QString, QString> codigos;
+    TConexao& conexao = m_estacao.CnVarmeno();
+    if (!conexao.Connected() || conexao.UnidadeDeTelaAberta())
+        return codigos;
+    TQuery q;
+    q.SetConnection(&conexao);
+    q.SetSQL(QStringLiteral("Select CodConcentrador, CodBico From Bombas"));
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        codigos.insert(q.AsString(QStringLiteral("CodConcentrador")).trimmed(),
+                       q.AsString(QStringLiteral("CodBico")).trimmed());
+    return codigos;
 }
 
 void TComunicador::LigaCapturaDoPrograma() {
@@ -123,6 +171,7 @@ void TComunicador::FormCreate() {
         const int porta = StrToInt(m_estacao.CampoParaPosto(QStringLiteral("PortaConc")).mid(3, 1));
         if (!m_concentrador->InicializaSerial(static_cast<std::uint8_t>(porta)))
             throw EErro(QStringLiteral("Erro ao tentar a conexão com a porta serial!!"));
+        m_monitor->PortaSerial(true);
 
         if (m_estacao.CampoParaPosto(QStringLiteral("AcertaDataConc")) == kSim)
             m_concentrador->AcertaDataHora();
@@ -134,6 +183,7 @@ void TComunicador::FormCreate() {
         ApagaAbastecimentosAntigos();
         // What a previous run left shows before the first cycle.
         m_ciclo.AtualizaSituacao();
+        m_monitor->Pronto(EstadoCiclo());
     } catch (const std::exception& e) {
         const QString motivo = MensagemDe(e);
         // The end request goes out even when the error log cannot be written.
@@ -223,8 +273,10 @@ void TComunicador::SpeedButton2Click() {
 // ---------------------------------------------------------------- shutdown
 
 void TComunicador::FormClose() {
+    m_monitor->Parando();
     if (m_concentrador)
         m_concentrador->FinalizaSerial();
+    m_monitor->PortaSerial(false);
 }
 
 void TComunicador::FormDestroy() {

@@ -5,12 +5,15 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/CicloLeitura.h"
 #include "app/ConfiguracaoEstacao.h"
 #include "app/JanelaComunicador.h"
 #include "app/LogArquivos.h"
+#include "app/MonitorEstacao.h"
 #include "app/SaudeBanco.h"
+#include "app/Supervisor.h"
 #include "base/RegistroLog.h"
 #include "base/Relogio.h"
 #include "capture/Estacao.h"
@@ -41,6 +44,9 @@ struct TAmbienteComunicador {
     // The general error report for what escapes a handler; by default the
     // error log.
     std::function<void(const QString&)> ReportaErro;
+    // The service manager this process was started under; by default what
+    // its environment says (none outside systemd).
+    std::optional<TSupervisor::TAmbiente> Supervisor;
 };
 
 // The main window's logic without widgets: the station (connection and
@@ -90,7 +96,8 @@ class TComunicador final : public QObject, public TRegistroLog {
     TConcentrador* Concentrador() const { return m_concentrador.get(); }
     const TDatabaseBde& DbVarmeno() const { return m_dbVarmeno; }
     const QString& Versao() const { return m_versao; }
-    void DefineVersao(const QString& versao) { m_versao = versao; }
+    void DefineVersao(const QString& versao);
+    const TMonitorEstacao& Monitor() const { return *m_monitor; }
 
     TLogArquivos& Arquivos() { return m_arquivos; }
     TDialogos& Dialogos() { return *m_ambiente.Dialogos; }
@@ -98,6 +105,11 @@ class TComunicador final : public QObject, public TRegistroLog {
     const QString& DiretorioPrograma() const { return m_configuracao.DiretorioPrograma(); }
 
   private:
+    TEstadoCiclo EstadoCiclo() const;
+    // Concentrator code -> CodBico, for the health file's labels; empty
+    // while a screen's unit of work holds the connection.
+    QHash<QString, QString> CodigosBicos();
+
     TAmbienteComunicador m_ambiente;
     TConfiguracaoEstacao m_configuracao;
     TLogArquivos m_arquivos;
@@ -108,4 +120,6 @@ class TComunicador final : public QObject, public TRegistroLog {
     TCicloLeitura m_ciclo;
     std::unique_ptr<TConcentrador> m_concentrador;
     QString m_versao;
+    std::unique_ptr<TSupervisor> m_supervisor;
+    std::unique_ptr<TMonitorEstacao> m_monitor;
 };

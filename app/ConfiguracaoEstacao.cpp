@@ -1,5 +1,7 @@
 #include "app/ConfiguracaoEstacao.h"
 
+#include <QDir>
+
 #include "base/IniFile.h"
 #include "data/Conexao.h"
 
@@ -43,4 +45,18 @@ bool TConfiguracaoEstacao::LeUsaFid() const {
     const TIniFile arquivo(ArquivoPrograma(QStringLiteral("VarmenoECF.INI")));
     return arquivo.ReadString(QStringLiteral("POSTO"), QStringLiteral("USA_FID"),
                               QStringLiteral("N")) == QStringLiteral("S");
+}
+
+QString TConfiguracaoEstacao::LeArquivoMetricas() const {
+    const TIniFile arquivo(ArquivoPrograma(QStringLiteral("VarmenoECF.INI")));
+    const QString secao = QStringLiteral("MONITORAMENTO");
+    if (arquivo.ReadString(secao, QStringLiteral("METRICAS"), QStringLiteral("S"))
+            .trimmed()
+            .toUpper() == QStringLiteral("N"))
+        return QString();
+    const QString caminho =
+        arquivo.ReadString(secao, QStringLiteral("ARQUIVO_METRICAS"), QString()).trimmed();
+    if (caminho.isEmpty())
+        return m_programa + QStringLiteral("comunicador.prom");
+    return QDir::cleanPath(QDir(m_programa).absoluteFilePath(caminho));
 }

@@ -42,6 +42,11 @@ class TConfiguracaoEstacao final {
     // missing file reads as the default.
     bool LeUsaFid() const;
 
+    // The station's health file (section MONITORAMENTO): ARQUIVO_METRICAS,
+    // by default comunicador.prom beside the program (a relative path counts
+    // from there); METRICAS=N turns it off and gives an empty path.
+    QString LeArquivoMetricas() const;
+
   private:
     // The file of that name beside the program, or where it would be.
     QString ArquivoPrograma(const QString& nome) const;

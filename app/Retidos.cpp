@@ -87,6 +87,7 @@ int Grava(const QString& programa, const QString& arquivo) {
         .Dialogos = dialogos,
         .RestoreMainWindow = {},
         .ProcessaEventos = {},
+        .Observadores = {},
     });
     // Out of their order: no continuity to check, no register cycle to end.
     captura.DefineConferencia(false);

@@ -19,6 +19,10 @@ TSupervisor::TAmbiente TSupervisor::DoProcesso() {
     const QByteArray pid = qgetenv("WATCHDOG_PID");
     if (ok && us > 0 && (pid.isEmpty() || pid.toLongLong() == qint64(::getpid())))
         a.WatchdogUs = us;
+    // Not handed on to anything this process starts.
+    qunsetenv("NOTIFY_SOCKET");
+    qunsetenv("WATCHDOG_USEC");
+    qunsetenv("WATCHDOG_PID");
     return a;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+
 #include "capture/registros/Abastecimento.h"
 
 // What the polling cycle hands each record to: decode it and store the
@@ -27,6 +29,12 @@ class TCaptura {
     virtual bool TemPendentes() const { return false; }
     // Fuelings kept for a person because they could not be stored.
     virtual bool TemRetidos() const { return false; }
+
+    // For the station's health file: how many wait and since when the
+    // oldest (invalid when none), and the records in the kept-records file.
+    virtual int QuantosPendentes() const { return 0; }
+    virtual QDateTime PendenteMaisAntigo() const { return {}; }
+    virtual int QuantosRetidos() const { return 0; }
 };
 
 // The record handed to the capture by its form.

@@ -1,6 +1,8 @@
 #include "capture/CapturaComDiario.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <vector>
 
 #include "base/Dialogos.h"
@@ -197,4 +199,32 @@ void TCapturaComDiario::Retem(std::int64_t numero, const QString& motivo) {
 
 bool TCapturaComDiario::TemRetidos() const {
     return QFileInfo(m_diario.Caminho(TDiarioAbastecimentos::NomeArquivoRetidos())).size() > 0;
+}
+
+QDateTime TCapturaComDiario::PendenteMaisAntigo() const {
+    QDateTime antigo;
+    for (const TDiarioAbastecimentos::Entrada& e : m_diario.Pendentes()) {
+        if (e.Lido.isValid() && (!antigo.isValid() || e.Lido < antigo))
+            antigo = e.Lido;
+    }
+    return antigo;
+}
+
+int TCapturaComDiario::QuantosRetidos() const {
+    const QFileInfo info(m_diario.Caminho(TDiarioAbastecimentos::NomeArquivoRetidos()));
+    const qint64 tamanho = info.exists() ? info.size() : 0;
+    const QDateTime modificado = info.exists() ? info.lastModified() : QDateTime();
+    TContagemRetidos& c = m_contagemRetidos;
+    if (tamanho == c.Tamanho && modificado == c.Modificado)
+        return c.Registros;
+    c = TContagemRetidos{tamanho, modificado, 0};
+    QFile arquivo(info.filePath());
+    if (tamanho > 0 && arquivo.open(QIODevice::ReadOnly)) {
+        // One record a line; a last line without its line end counts too.
+        const QByteArray texto = arquivo.readAll();
+        c.Registros = int(std::count(texto.cbegin(), texto.cend(), '\n'));
+        if (!texto.isEmpty() && !texto.endsWith('\n'))
+            ++c.Registros;
+    }
+    return c.Registros;
 }

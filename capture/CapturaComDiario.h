@@ -41,6 +41,10 @@ class TCapturaComDiario final : public TCaptura {
     bool TemPendentes() const override { return m_diario.TemPendentes(); }
     // The kept-records file holds something (a person may have emptied it).
     bool TemRetidos() const override;
+    int QuantosPendentes() const override { return int(m_diario.Pendentes().size()); }
+    QDateTime PendenteMaisAntigo() const override;
+    // Counted again only when the file changed.
+    int QuantosRetidos() const override;
 
     TDiarioAbastecimentos& Diario() { return m_diario; }
     const TDiarioAbastecimentos& Diario() const { return m_diario; }
@@ -69,4 +73,10 @@ class TCapturaComDiario final : public TCaptura {
     std::map<std::int64_t, TControle> m_controle;
     bool m_esperouBloqueio = false;
     bool m_semDisco = false;
+    struct TContagemRetidos {
+        qint64 Tamanho = -1;
+        QDateTime Modificado;
+        int Registros = 0;
+    };
+    mutable TContagemRetidos m_contagemRetidos;
 };

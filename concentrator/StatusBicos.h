@@ -52,6 +52,7 @@ class TStatusBicos final : public TPublicacaoStatus {
     Q_DISABLE_COPY_MOVE(TStatusBicos)
 
     void AtualizaStatusBicos() override;
+    QHash<QString, QChar> LetrasPublicadas() const override { return m_publicado; }
 
     static constexpr int IntervaloCompletaSegundos = 600;
 

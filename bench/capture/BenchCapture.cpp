@@ -185,6 +185,7 @@ struct TEstacaoBench {
             .Dialogos = dialogos,
             .RestoreMainWindow = [] {},
             .ProcessaEventos = [] {},
+            .Observadores = {},
         };
         captura = std::make_unique<TCapturaAbastecimento>(ambiente);
         comDiario = std::make_unique<TCapturaComDiario>(ambiente, pasta.path(), relogio);

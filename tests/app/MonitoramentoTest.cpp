@@ -17,35 +17,15 @@
 #include <cstring>
 #include <thread>
 
+#include "AnalisaMetricas.h"
+#include "SocketSupervisor.h"
+#include "app/ConfiguracaoEstacao.h"
 #include "app/Metricas.h"
 #include "app/Supervisor.h"
 #include "base/Erro.h"
 #include "tests/ImpressaoQt.h"
 
 namespace {
-
-// The text as Prometheus' own parser reads it: one "name{labels} value" per
-// sample, sorted, or the parser's error.
-QString Analisa(const QByteArray& texto) {
-    QProcess p;
-    p.start(
-        QStringLiteral("/usr/bin/python3"),
-        {QStringLiteral("-c"),
-         QStringLiteral("import sys\n"
-                        "from prometheus_client.parser import text_string_to_metric_families\n"
-                        "linhas = []\n"
-                        "for f in text_string_to_metric_families(sys.stdin.read()):\n"
-                        "    assert f.documentation, f.name\n"
-                        "    for s in f.samples:\n"
-                        "        r = ','.join('%s=%s' % kv for kv in sorted(s.labels.items()))\n"
-                        "        linhas.append('%s %s{%s} %r' % (f.type, s.name, r, s.value))\n"
-                        "print('\\n'.join(sorted(linhas)))\n")});
-    p.write(texto);
-    p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(30000));
-    return QString::fromUtf8(p.readAllStandardOutput()) +
-           QString::fromUtf8(p.readAllStandardError());
-}
 
 TMetricas Exemplo() {
     TMetricas m;
@@ -160,42 +140,35 @@ TEST(Metricas, CaminhoQueNaoSeGravaDaErroComOCaminho) {
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList());
 }
 
-// A socket of the test's own, as the service manager would hand one over.
-class TSocketSupervisor {
-  public:
-    explicit TSocketSupervisor(bool abstrato) {
-        m_fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        sockaddr_un a{};
-        a.sun_family = AF_UNIX;
-        QByteArray nome = abstrato
-                              ? QByteArray("@comunicador-teste-") + QByteArray::number(::getpid())
-                              : QFile::encodeName(m_pasta.filePath(QStringLiteral("notify")));
-        std::memcpy(a.sun_path, nome.constData(), std::size_t(nome.size()));
-        if (abstrato)
-            a.sun_path[0] = '\0';
-        EXPECT_EQ(::bind(m_fd, reinterpret_cast<const sockaddr*>(&a),
-                         socklen_t(offsetof(sockaddr_un, sun_path) + std::size_t(nome.size()))),
-                  0);
-        Endereco = nome;
+// Where the file goes, from the program's VarmenoECF.INI: beside the program
+// unless the section says otherwise, nowhere when turned off.
+TEST(ArquivoMetricas, LidoDoVarmenoECFIni) {
+    QTemporaryDir pasta;
+    const QString programa = pasta.path() + u'/';
+    const struct {
+        const char* Ini;  // nullptr: no file
+        QString Esperado;
+    } casos[] = {
+        {nullptr, programa + QStringLiteral("comunicador.prom")},
+        {"[POSTO]\r\nUSA_FID=N\r\n", programa + QStringLiteral("comunicador.prom")},
+        {"[MONITORAMENTO]\r\nARQUIVO_METRICAS=/var/lib/node/posto.prom\r\n",
+         QStringLiteral("/var/lib/node/posto.prom")},
+        {"[MONITORAMENTO]\r\nARQUIVO_METRICAS=metricas/posto.prom\r\n",
+         programa + QStringLiteral("metricas/posto.prom")},
+        {"[MONITORAMENTO]\r\nMETRICAS=n\r\nARQUIVO_METRICAS=/tmp/x.prom\r\n", QString()},
+        {"[MONITORAMENTO]\r\nMETRICAS=S\r\n", programa + QStringLiteral("comunicador.prom")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Ini ? c.Ini : "sem arquivo");
+        QFile::remove(programa + QStringLiteral("VarmenoECF.INI"));
+        if (c.Ini) {
+            QFile f(programa + QStringLiteral("VarmenoECF.INI"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.Ini);
+        }
+        EXPECT_EQ(TConfiguracaoEstacao(programa, programa).LeArquivoMetricas(), c.Esperado);
     }
-    ~TSocketSupervisor() { ::close(m_fd); }
-    TSocketSupervisor(const TSocketSupervisor&) = delete;
-    TSocketSupervisor& operator=(const TSocketSupervisor&) = delete;
-
-    QList<QByteArray> Recebidas() {
-        QList<QByteArray> r;
-        char buffer[256];
-        for (ssize_t n; (n = ::recv(m_fd, buffer, sizeof buffer, 0)) > 0;)
-            r << QByteArray(buffer, n);
-        return r;
-    }
-
-    QByteArray Endereco;
-
-  private:
-    QTemporaryDir m_pasta;
-    int m_fd = -1;
-};
+}
 
 class Supervisor : public ::testing::TestWithParam<bool> {};
 
@@ -238,15 +211,19 @@ TEST(SupervisorAusente, SemNotifySocketNadaMuda) {
 }
 
 TEST(SupervisorAusente, WatchdogDeOutroProcessoNaoEDele) {
-    qputenv("NOTIFY_SOCKET", "/run/nada");
-    qputenv("WATCHDOG_USEC", "5000000");
-    qputenv("WATCHDOG_PID", QByteArray::number(qint64(::getpid()) + 1));
-    EXPECT_EQ(TSupervisor::DoProcesso().WatchdogUs, 0);
-    qputenv("WATCHDOG_PID", QByteArray::number(qint64(::getpid())));
-    EXPECT_EQ(TSupervisor::DoProcesso().WatchdogUs, 5000000);
-    qunsetenv("NOTIFY_SOCKET");
-    qunsetenv("WATCHDOG_USEC");
-    qunsetenv("WATCHDOG_PID");
+    const auto doProcesso = [](qint64 pid) {
+        qputenv("NOTIFY_SOCKET", "/run/nada");
+        qputenv("WATCHDOG_USEC", "5000000");
+        qputenv("WATCHDOG_PID", QByteArray::number(pid));
+        return TSupervisor::DoProcesso();
+    };
+    EXPECT_EQ(doProcesso(qint64(::getpid()) + 1).WatchdogUs, 0);
+    const TSupervisor::TAmbiente proprio = doProcesso(qint64(::getpid()));
+    EXPECT_EQ(proprio.WatchdogUs, 5000000);
+    EXPECT_EQ(proprio.Socket, QByteArray("/run/nada"));
+    // Nothing this process starts hears of it.
+    for (const char* nome : {"NOTIFY_SOCKET", "WATCHDOG_USEC", "WATCHDOG_PID"})
+        EXPECT_FALSE(qEnvironmentVariableIsSet(nome)) << nome;
 }
 
 }  // namespace

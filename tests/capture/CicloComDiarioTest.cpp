@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "AmbienteSimulador.h"
+#include "AnalisaMetricas.h"
 #include "EstacaoTeste.h"
 #include "Posto.h"
 #include "RelogioFixo.h"
@@ -354,6 +355,104 @@ TEST_F(CicloComDiario, SituacaoDaEstacaoDepoisDeCadaCiclo) {
             << posto.Janela.Situacao.BancoInacessivel << posto.Janela.Situacao.Pendentes
             << posto.Janela.Situacao.Retidos;
     }
+}
+
+// The station's health file after each cycle, as Prometheus' parser reads
+// it: what was stored, kept and dropped, what waits in the journal and for
+// how long, an outage of the database, a gap in the register numbers.
+TEST_F(CicloComDiario, ArquivoDeMetricasContaOQueCadaCicloViu) {
+    const QString logDoDia = posto.Programa() + QStringLiteral("LogFluvio25122024");
+    const QString arquivo = posto.Programa() + QStringLiteral("comunicador.prom");
+    TComunicador& c = Inicia(0);
+    const auto segundos = [&] {
+        return QString::number(double(posto.Relogio.Agora().toSecsSinceEpoch()), 'f', 1);
+    };
+    const auto registro = [](int id, const char* codigo, double litros) {
+        TCampos campos;
+        campos.Registro = id;
+        campos.Codigo = codigo;
+        campos.Litros = litros;
+        campos.Encerrante = 1000 + id;
+        campos.Hora = QStringLiteral("10:%1").arg(id, 2, 10, QLatin1Char('0')).toStdString();
+        return RegistroPadrao(campos);
+    };
+    const QString inicio = segundos();
+    const struct {
+        const char* Nome;
+        std::function<void()> Antes;
+        QStringList Amostras;
+    } passos[] = {
+        {"gravado",
+         [&] { Concentrador->Fila.push_back(registro(1, "1F", 1)); },
+         {QStringLiteral("counter comunicador_abastecimentos_gravados_total{} 1.0"),
+          QStringLiteral("gauge comunicador_banco_acessivel{} 1.0"),
+          QStringLiteral("gauge comunicador_porta_serial_aberta{} 1.0"),
+          QStringLiteral("gauge comunicador_inicio_segundos{} ") + inicio,
+          QStringLiteral("gauge comunicador_ultimo_abastecimento_gravado_segundos{} ") + inicio}},
+        {"no diário",
+         [&] {
+             QFile::remove(logDoDia);
+             ASSERT_TRUE(QDir().mkpath(logDoDia));
+             Concentrador->Fila.push_back(registro(2, "1F", 1));
+         },
+         {QStringLiteral("gauge comunicador_diario_pendentes{} 1.0"),
+          QStringLiteral("gauge comunicador_diario_idade_mais_antigo_segundos{} 0.0")}},
+        // Nothing else changed: the age waits for the minute's refresh.
+        {"esperando há 90 s, antes do minuto",
+         [&] { posto.Relogio.Avanca(90); },
+         {QStringLiteral("gauge comunicador_diario_idade_mais_antigo_segundos{} 0.0")}},
+        {"esperando há 90 s, no minuto",
+         [&] { posto.Cronometro.Avanca(60000); },
+         {QStringLiteral("gauge comunicador_diario_pendentes{} 1.0"),
+          QStringLiteral("gauge comunicador_diario_idade_mais_antigo_segundos{} 90.0"),
+          QStringLiteral("counter comunicador_abastecimentos_gravados_total{} 1.0")}},
+        {"gravado na volta",
+         [&] { ASSERT_TRUE(QDir(logDoDia).removeRecursively()); },
+         {QStringLiteral("gauge comunicador_diario_pendentes{} 0.0"),
+          QStringLiteral("gauge comunicador_diario_idade_mais_antigo_segundos{} 0.0"),
+          QStringLiteral("counter comunicador_abastecimentos_gravados_total{} 2.0")}},
+        {"banco fora",
+         [&] {
+             posto.Relogio.Avanca(60);
+             Derruba();
+         },
+         {QStringLiteral("gauge comunicador_banco_acessivel{} 0.0"),
+          QStringLiteral("counter comunicador_banco_quedas_total{} 1.0")}},
+        {"banco de volta",
+         [&] { Volta(); },
+         {QStringLiteral("gauge comunicador_banco_acessivel{} 1.0"),
+          QStringLiteral("counter comunicador_banco_quedas_total{} 1.0")}},
+        {"retido: bico que não existe",
+         [&] { Concentrador->Fila.push_back(registro(3, "2A", 1)); },
+         {QStringLiteral("counter comunicador_abastecimentos_retidos_total{} 1.0"),
+          QStringLiteral("gauge comunicador_retidos_arquivo{} 1.0")}},
+        {"descartado: sem volume",
+         [&] { Concentrador->Fila.push_back(registro(4, "1F", 0)); },
+         {QStringLiteral("counter comunicador_abastecimentos_descartados_total{} 1.0"),
+          QStringLiteral("counter comunicador_continuidade_lacunas_total{} 0.0")}},
+        {"registros 5 a 8 nunca vistos",
+         [&] { Concentrador->Fila.push_back(registro(9, "1F", 1)); },
+         {QStringLiteral("counter comunicador_abastecimentos_gravados_total{} 3.0"),
+          QStringLiteral("counter comunicador_continuidade_lacunas_total{} 1.0"),
+          QStringLiteral("counter comunicador_encerrante_divergencias_total{} 1.0"),
+          QStringLiteral("counter comunicador_abastecimentos_retidos_total{} 1.0")}},
+    };
+    for (const auto& p : passos) {
+        SCOPED_TRACE(p.Nome);
+        p.Antes();
+        c.Ciclo().LeConcentradorTimer();
+        const QString lido = Analisa(LeBytes(arquivo));
+        for (const QString& amostra : p.Amostras)
+            EXPECT_TRUE(lido.contains(amostra + u'\n')) << amostra.toStdString() << "\n"
+                                                        << lido.toStdString();
+    }
+    const QString lido = Analisa(LeBytes(arquivo));
+    EXPECT_TRUE(lido.contains(
+        QStringLiteral("gauge comunicador_banco_ultima_queda_segundos{} ") +
+        QString::number(
+            double(QDateTime(QDate(2024, 12, 25), QTime(14, 37, 30)).toSecsSinceEpoch()), 'f', 1)))
+        << lido.toStdString();
+    EXPECT_EQ(Linhas(), 3);
 }
 
 TEST_F(CicloComDiario, OQueAExecucaoAnteriorDeixouEGravadoNoPrimeiroCicloAntesDoNovo) {

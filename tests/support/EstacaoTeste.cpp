@@ -84,6 +84,7 @@ TCapturaAbastecimento::TAmbiente TEstacaoTeste::Ambiente() {
         .Dialogos = Dialogos,
         .RestoreMainWindow = [this] { ++Restauracoes; },
         .ProcessaEventos = [this] { ++Eventos; },
+        .Observadores = {},
     };
 }
 

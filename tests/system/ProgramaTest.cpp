@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
+#include <cstdlib>
+#include <thread>
 
 #include "AmbienteSimulador.h"
+#include "AnalisaMetricas.h"
 #include "BancoTeste.h"
 #include "ProgramaTeste.h"
+#include "SocketSupervisor.h"
 #include "app/TravaExecucao.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
@@ -214,6 +221,104 @@ TEST_F(Programa, SegundaCopiaAoLadoNaoTocaNoConcentradorNemNosArquivos) {
     processo.terminate();
     ASSERT_TRUE(processo.waitForFinished(30000));
     EXPECT_EQ(processo.exitCode(), 0);
+}
+
+// Started as a systemd service would start it: READY once start-up is done,
+// the keep-alive while cycles complete and none while a concentrator call
+// holds the cycle, STOPPING on the way out. Meanwhile a reader in a loop
+// never finds the metrics file half-written, and the file ends up telling
+// what happened.
+TEST_F(Programa, SupervisorOuveOsCiclosEOArquivoDeMetricasOsConta) {
+    TSocketSupervisor socket(false);
+    sim.Simconc({QStringLiteral("status"), QStringLiteral("4"), QStringLiteral("5")});
+    QProcessEnvironment ambiente = AmbientePrograma(sim.PastaEstado());
+    ambiente.insert(QStringLiteral("NOTIFY_SOCKET"), QString::fromLocal8Bit(socket.Endereco));
+    // Two seconds: a keep-alive at most every half second, one per cycle.
+    ambiente.insert(QStringLiteral("WATCHDOG_USEC"), QStringLiteral("2000000"));
+    processo.setProcessEnvironment(ambiente);
+    processo.setWorkingDirectory(trabalho);
+    processo.setProcessChannelMode(QProcess::MergedChannels);
+    processo.start(executavel, {});
+    ASSERT_TRUE(processo.waitForStarted(10000));
+
+    const QList<QByteArray> antes = socket.Espera("READY=1", 60000);
+    ASSERT_FALSE(antes.isEmpty()) << processo.readAll().toStdString();
+    EXPECT_EQ(antes.last(), QByteArray("READY=1")) << processo.readAll().toStdString();
+    EXPECT_FALSE(antes.contains("WATCHDOG=1")) << "no keep-alive before start-up is done";
+    const QString metricas = QDir(programa).filePath(QStringLiteral("comunicador.prom"));
+    EXPECT_TRUE(QFile::exists(metricas)) << "written once start-up is done";
+
+    std::atomic<bool> fim{false};
+    std::atomic<int> leituras{0};
+    std::atomic<int> incompletas{0};
+    std::thread leitor([&] {
+        while (!fim) {
+            const QByteArray texto = LeArquivo(metricas);
+            ++leituras;
+            if (!texto.startsWith("# HELP comunicador_up ") ||
+                !texto.contains("\ncomunicador_encerrante_divergencias_total ") ||
+                !texto.endsWith('\n'))
+                ++incompletas;
+        }
+    });
+
+    for (const char* bico : {"004", "005", "004"})
+        sim.Simconc({QStringLiteral("abastece"), QLatin1String(bico), QStringLiteral("10"),
+                     QStringLiteral("5.899")});
+    EXPECT_EQ(EsperaLinhas(3).size(), 3);
+    EXPECT_TRUE(socket.Espera("WATCHDOG=1", 5000).contains("WATCHDOG=1"));
+
+    // Each call for a fueling now answers eight seconds late: the cycle in
+    // progress when the hold starts may still end, then none does.
+    sim.Simconc(
+        {QStringLiteral("demora"), QStringLiteral("8000"), QStringLiteral("LeAbastecimento")});
+    QThread::msleep(1500);
+    socket.Recebidas();
+    EXPECT_FALSE(socket.Espera("WATCHDOG=1", 5000).contains("WATCHDOG=1"))
+        << "a keep-alive while the cycle is held";
+    sim.Simconc({QStringLiteral("demora"), QStringLiteral("off")});
+    EXPECT_TRUE(socket.Espera("WATCHDOG=1", 15000).contains("WATCHDOG=1"))
+        << "the keep-alive comes back with the cycles";
+
+    // The file is written when something changed, or once a minute.
+    QDeadlineTimer prazo(30000);
+    while (!prazo.hasExpired() && !LeArquivo(metricas).contains("gravados_total 3\n"))
+        QThread::msleep(100);
+    fim = true;
+    leitor.join();
+    EXPECT_GT(leituras.load(), 50);
+    EXPECT_EQ(incompletas.load(), 0);
+
+    const QString lido = Analisa(LeArquivo(metricas));
+    for (const char* amostra : {
+             "counter comunicador_abastecimentos_gravados_total{} 3.0",
+             "counter comunicador_abastecimentos_retidos_total{} 0.0",
+             "counter comunicador_banco_quedas_total{} 0.0",
+             "gauge comunicador_banco_acessivel{} 1.0",
+             "gauge comunicador_porta_serial_aberta{} 1.0",
+             "gauge comunicador_diario_pendentes{} 0.0",
+             "gauge comunicador_retidos_arquivo{} 0.0",
+             "gauge comunicador_bico_status{bico=01,concentrador=004,status=A} 1.0",
+             "gauge comunicador_bico_status{bico=02,concentrador=005,status=B} 1.0",
+         })
+        EXPECT_TRUE(lido.contains(QString::fromUtf8(amostra))) << amostra << "\n"
+                                                               << lido.toStdString();
+    const qint64 agora = QDateTime::currentSecsSinceEpoch();
+    for (const char* nome :
+         {"comunicador_ultima_leitura_segundos",
+          "comunicador_ultimo_abastecimento_gravado_segundos", "comunicador_inicio_segundos"}) {
+        const QRegularExpression re(
+            QStringLiteral("gauge %1\\{\\} ([0-9.e+]+)").arg(QLatin1String(nome)));
+        const QRegularExpressionMatch m = re.match(lido);
+        ASSERT_TRUE(m.hasMatch()) << nome << "\n" << lido.toStdString();
+        EXPECT_LE(std::abs(qint64(m.captured(1).toDouble()) - agora), 120) << nome;
+    }
+
+    processo.terminate();
+    ASSERT_TRUE(processo.waitForFinished(30000));
+    EXPECT_EQ(processo.exitCode(), 0);
+    EXPECT_TRUE(socket.Recebidas().contains("STOPPING=1"));
+    EXPECT_FALSE(QFile::exists(metricas + QStringLiteral(".tmp")));
 }
 
 }  // namespace

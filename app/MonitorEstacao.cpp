@@ -1,0 +1,120 @@
+#include "app/MonitorEstacao.h"
+
+#include <algorithm>
+
+#include "app/Supervisor.h"
+#include "base/Erro.h"
+#include "base/RegistroLog.h"
+#include "base/Relogio.h"
+
+TMonitorEstacao::TMonitorEstacao(TAmbiente ambiente, QString versao)
+    : m_ambiente(std::move(ambiente)) {
+    m_metricas.Versao = std::move(versao);
+    m_metricas.Inicio = m_ambiente.Relogio.Agora();
+}
+
+void TMonitorEstacao::Pronto(const TEstadoCiclo& estado) {
+    if (m_ambiente.Supervisor)
+        m_ambiente.Supervisor->Pronto();
+    Atualiza(estado);
+    GravaSeMudou(true);
+}
+
+void TMonitorEstacao::LeituraRespondida() {
+    m_metricas.UltimaLeitura = m_ambiente.Relogio.Agora();
+}
+
+void TMonitorEstacao::CicloConcluido(const TEstadoCiclo& estado) {
+    // The keep-alive first: a file that cannot be written is no hung cycle.
+    if (m_ambiente.Supervisor)
+        m_ambiente.Supervisor->CicloConcluido();
+    Atualiza(estado);
+    GravaSeMudou(false);
+}
+
+void TMonitorEstacao::Parando() {
+    if (m_ambiente.Supervisor)
+        m_ambiente.Supervisor->Parando();
+}
+
+void TMonitorEstacao::Gravado(const TAbastecimentoGravado& abastecimento) {
+    ++m_metricas.Gravados;
+    m_metricas.UltimoGravado = m_ambiente.Relogio.Agora();
+    if (!abastecimento.CodigoConcentrador.isEmpty())
+        m_codBicos.insert(abastecimento.CodigoConcentrador, abastecimento.CodBico);
+}
+
+void TMonitorEstacao::Atualiza(const TEstadoCiclo& estado) {
+    TMetricas& m = m_metricas;
+    if (m.BancoAcessivel && !estado.BancoAcessivel) {
+        ++m.QuedasBanco;
+        m.UltimaQuedaBanco = m_ambiente.Relogio.Agora();
+    }
+    m.BancoAcessivel = estado.BancoAcessivel;
+    m.PendentesDiario = estado.PendentesDiario;
+    m.PendenteMaisAntigo = estado.PendenteMaisAntigo.isValid()
+                               ? std::optional<QDateTime>(estado.PendenteMaisAntigo)
+                               : std::nullopt;
+    m.RetidosArquivo = estado.RetidosArquivo;
+
+    const bool faltaCodigo =
+        std::any_of(estado.Letras.keyBegin(), estado.Letras.keyEnd(),
+                    [this](const QString& c) { return !m_codBicos.contains(c); });
+    const qint64 agoraMs = m_ambiente.Cronometro.Milissegundos();
+    if (faltaCodigo && m_ambiente.CodigosBicos &&
+        (!m_ultimaConsultaCodigosMs ||
+         agoraMs - *m_ultimaConsultaCodigosMs >= IntervaloCodigosMs)) {
+        m_ultimaConsultaCodigosMs = agoraMs;
+        try {
+            const QHash<QString, QString> codigos = m_ambiente.CodigosBicos();
+            for (auto i = codigos.cbegin(); i != codigos.cend(); ++i)
+                m_codBicos.insert(i.key(), i.value());
+        } catch (...) {
+            // Labelled by the concentrator code alone until the next try.
+        }
+    }
+    m.Bicos.clear();
+    m.Bicos.reserve(std::size_t(estado.Letras.size()));
+    for (auto i = estado.Letras.cbegin(); i != estado.Letras.cend(); ++i)
+        m.Bicos.push_back(TMetricas::TBico{m_codBicos.value(i.key()), i.key(), i.value()});
+    // A stable order: the file changes only when a letter does.
+    std::sort(m.Bicos.begin(), m.Bicos.end(),
+              [](const auto& a, const auto& b) { return a.CodConcentrador < b.CodConcentrador; });
+}
+
+bool TMonitorEstacao::MudouAlemDoRelogio() const {
+    if (!m_gravadas)
+        return true;
+    // The last read moves at every cycle, and the journal's age with the
+    // clock: alone they wait for the minute's refresh, or a station would
+    // rewrite the file every second.
+    TMetricas agora = m_metricas;
+    agora.UltimaLeitura = m_gravadas->UltimaLeitura;
+    return !(agora == *m_gravadas);
+}
+
+void TMonitorEstacao::GravaSeMudou(bool sempre) {
+    if (m_ambiente.ArquivoMetricas.isEmpty())
+        return;
+    const qint64 agoraMs = m_ambiente.Cronometro.Milissegundos();
+    const bool venceu = !m_ultimaGravacaoMs || agoraMs - *m_ultimaGravacaoMs >= IntervaloMaximoMs;
+    // After a failure, tried again only at the next interval.
+    if (!sempre && !venceu && (m_falhaReportada || !MudouAlemDoRelogio()))
+        return;
+    m_ultimaGravacaoMs = agoraMs;
+    try {
+        GravaArquivoMetricas(m_ambiente.ArquivoMetricas,
+                             TextoMetricas(m_metricas, m_ambiente.Relogio.Agora()));
+        m_gravadas = m_metricas;
+        m_falhaReportada = false;
+    } catch (const std::exception& e) {
+        // One line while it keeps failing, not one a minute.
+        if (!m_falhaReportada) {
+            m_falhaReportada = true;
+            try {
+                m_ambiente.Log.GravaLogErro(MensagemDe(e));
+            } catch (...) {
+            }
+        }
+    }
+}
