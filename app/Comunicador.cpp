@@ -273,10 +273,9 @@ void TComunicador::SpeedButton2Click() {
 // ---------------------------------------------------------------- shutdown
 
 void TComunicador::FormClose() {
-    m_monitor->Parando();
     if (m_concentrador)
         m_concentrador->FinalizaSerial();
-    m_monitor->PortaSerial(false);
+    m_monitor->Parando();
 }
 
 void TComunicador::FormDestroy() {

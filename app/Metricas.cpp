@@ -63,7 +63,9 @@ QByteArray Rotulo(const char* nome, const QString& valor) {
 
 QByteArray TextoMetricas(const TMetricas& m, const QDateTime& agora) {
     TTexto t;
-    t.Familia("comunicador_up", "gauge", "1 enquanto o comunicador está rodando.").Amostra(1);
+    t.Familia("comunicador_up", "gauge",
+              "1 enquanto o comunicador está rodando; 0 no arquivo que ele deixa ao sair.")
+        .Amostra(m.Rodando ? 1 : 0);
     t.Familia("comunicador_versao_info", "gauge", "Versão do programa, no rótulo versao.")
         .Amostra("1", Rotulo("versao", m.Versao));
     t.Familia("comunicador_inicio_segundos", "gauge",

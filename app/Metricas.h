@@ -12,6 +12,8 @@
 // Nothing in it that is not already on the station's disk: no password, no
 // path to the database.
 struct TMetricas {
+    // Off in the last file a program that ends writes.
+    bool Rodando = true;
     QString Versao;
     QDateTime Inicio;
     // The last call into the concentrator that answered, and the last

@@ -14,10 +14,11 @@ TMonitorEstacao::TMonitorEstacao(TAmbiente ambiente, QString versao)
 }
 
 void TMonitorEstacao::Pronto(const TEstadoCiclo& estado) {
-    if (m_ambiente.Supervisor)
-        m_ambiente.Supervisor->Pronto();
     Atualiza(estado);
     GravaSeMudou(true);
+    // Ready means the file is there too.
+    if (m_ambiente.Supervisor)
+        m_ambiente.Supervisor->Pronto();
 }
 
 void TMonitorEstacao::LeituraRespondida() {
@@ -35,6 +36,10 @@ void TMonitorEstacao::CicloConcluido(const TEstadoCiclo& estado) {
 void TMonitorEstacao::Parando() {
     if (m_ambiente.Supervisor)
         m_ambiente.Supervisor->Parando();
+    // A file left saying "running" would hide that the station stopped.
+    m_metricas.Rodando = false;
+    m_metricas.PortaAberta = false;
+    GravaSeMudou(true);
 }
 
 void TMonitorEstacao::Gravado(const TAbastecimentoGravado& abastecimento) {

@@ -30,6 +30,7 @@ esperado_programa="\
 -rw-r--r-- root/root ./usr/share/doc/comunicador-posto/copyright
 -rw-r--r-- root/root ./usr/share/icons/hicolor/scalable/apps/comunicador-posto.svg
 -rw-r--r-- root/root ./usr/share/lintian/overrides/comunicador-posto
+-rw-r--r-- root/root ./usr/lib/systemd/user/comunicador-posto.service
 -rw-r--r-- root/root ./opt/comunicador-posto/qt.conf
 -rwxr-xr-x root/root ./opt/comunicador-posto/comunicador
 -rwxr-xr-x root/root ./opt/comunicador-posto/comunicador-retidos"
@@ -104,6 +105,16 @@ for entrada in etc/xdg/autostart/comunicador-posto.desktop usr/share/application
         falha "ícone de $entrada"
     grep -q '^Name=.*posto' "$arquivo" || falha "Name de $entrada"
 done
+
+# The user service starts the same program in the same folder, tells the
+# service manager when it is ready, and is enabled by nobody but the station.
+unidade="$controle/raiz/usr/lib/systemd/user/comunicador-posto.service"
+[ "$(sed -n 's/^ExecStart=//p' "$unidade")" = /opt/comunicador-posto/comunicador ] || falha "ExecStart da unidade"
+[ "$(sed -n 's/^WorkingDirectory=//p' "$unidade")" = /etc/comunicador-posto ] || falha "WorkingDirectory da unidade"
+grep -qx 'Type=notify' "$unidade" || falha "Type da unidade"
+grep -qx 'WatchdogSec=[0-9]*' "$unidade" || falha "WatchdogSec da unidade"
+dpkg-deb -c "$programa" | grep -q '\.wants/' && falha "o pacote habilita a unidade"
+grep -q systemctl "$controle/programa/postinst" && falha "o postinst mexe no systemd"
 
 # lintian: no error, no warning.
 lintian --fail-on error,warning "$programa" "$simulador" >"$controle/lintian" 2>&1

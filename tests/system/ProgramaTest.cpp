@@ -318,6 +318,11 @@ TEST_F(Programa, SupervisorOuveOsCiclosEOArquivoDeMetricasOsConta) {
     ASSERT_TRUE(processo.waitForFinished(30000));
     EXPECT_EQ(processo.exitCode(), 0);
     EXPECT_TRUE(socket.Recebidas().contains("STOPPING=1"));
+    const QString deixado = Analisa(LeArquivo(metricas));
+    EXPECT_TRUE(deixado.contains(QStringLiteral("gauge comunicador_up{} 0.0\n")))
+        << deixado.toStdString();
+    EXPECT_TRUE(deixado.contains(QStringLiteral("gauge comunicador_porta_serial_aberta{} 0.0\n")))
+        << deixado.toStdString();
     EXPECT_FALSE(QFile::exists(metricas + QStringLiteral(".tmp")));
 }
 
