@@ -13,6 +13,9 @@
 // naming a folder laid out as scripts/firebird-server.sh lays out its own,
 // with DefaultDbCachePages in its firebird.conf.
 //
+// Every cycle stores a fueling, so the station's metrics file is written at
+// every one; SEM_METRICAS=1 turns the file off, for the cycle's time without it.
+//
 //   bench_soak [FUELINGS]     (default 50000; run from a folder on a real disk)
 #include <malloc.h>
 #include <QApplication>
@@ -109,6 +112,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "simconc failed\n");
         return 1;
     }
+
+    const bool semMetricas = qEnvironmentVariableIntValue("SEM_METRICAS") == 1;
+    if (semMetricas) {
+        QFile ini(programa + QStringLiteral("VarmenoECF.INI"));
+        ini.open(QIODevice::WriteOnly);
+        ini.write("[MONITORAMENTO]\r\nMETRICAS=N\r\n");
+    }
+    std::printf("arquivo de métricas: %s\n", semMetricas ? "desligado" : "a cada ciclo");
 
     const QString banco = CriaBancoTeste(pasta.filePath(QStringLiteral("db")), true,
                                          QStringLiteral("estacao.fdb"), true);
