@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 #include <deque>
 #include <functional>
@@ -597,6 +598,45 @@ TEST_F(CicloComDiario, DiscoCheioDeixaOsAbastecimentosNoConcentradorAteHaverEspa
     EXPECT_EQ(Linhas(), 4);
     EXPECT_TRUE(posto.Dialogos.Caixas.empty());
     EXPECT_TRUE(posto.Relatados.isEmpty());
+}
+
+// A full disk takes no fueling from the concentrator: the health file shows
+// it as reads that stopped, which the provider's "no read" alert catches.
+TEST_F(CicloComDiario, DiscoCheioApareceNasMetricasComoLeituraParada) {
+    TTmpfs disco(posto.Programa(), 1024);
+    if (!disco.Montado())
+        GTEST_SKIP() << "sem tmpfs aqui (" << disco.Erro() << ")";
+    QTemporaryDir fora;
+    const QString arquivo = fora.filePath(QStringLiteral("posto.prom"));
+    GravaTexto(
+        posto.Programa() + QStringLiteral("VarmenoECF.INI"),
+        QStringLiteral("[MONITORAMENTO]\r\nARQUIVO_METRICAS=") + arquivo + QStringLiteral("\r\n"));
+    TComunicador& c = Inicia(4);
+    const auto leitura = [&] {
+        return QStringLiteral("gauge comunicador_ultima_leitura_segundos{} ") +
+               QString::number(double(posto.Relogio.Agora().toSecsSinceEpoch()), 'f', 1) + u'\n';
+    };
+    c.Ciclo().LeConcentradorTimer();
+    const QString antes = leitura();
+    EXPECT_TRUE(Analisa(LeBytes(arquivo)).contains(antes));
+
+    disco.Enche(qint64{8} * 1024);
+    posto.Relogio.Avanca(300);
+    posto.Cronometro.Avanca(60000);
+    c.Ciclo().LeConcentradorTimer();
+    QString lido = Analisa(LeBytes(arquivo));
+    EXPECT_TRUE(lido.contains(antes)) << lido.toStdString();
+    EXPECT_TRUE(
+        lido.contains(QStringLiteral("counter comunicador_abastecimentos_gravados_total{} 1.0")))
+        << lido.toStdString();
+
+    disco.Esvazia();
+    c.Ciclo().LeConcentradorTimer();
+    lido = Analisa(LeBytes(arquivo));
+    EXPECT_TRUE(lido.contains(leitura())) << lido.toStdString();
+    EXPECT_TRUE(
+        lido.contains(QStringLiteral("counter comunicador_abastecimentos_gravados_total{} 2.0")))
+        << lido.toStdString();
 }
 
 }  // namespace
