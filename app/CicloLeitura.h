@@ -29,6 +29,8 @@ struct TAmbienteCiclo {
     // The general error report for what escapes the cycle; when empty, the
     // error log.
     std::function<void(const QString&)> ReportaErro;
+    // Adds what the checks on the stored fuelings found.
+    std::function<void(TSituacaoEstacao&)> CompletaSituacao;
 };
 
 // The polling cycle: the timer LeConcentrador, one fueling read and handed

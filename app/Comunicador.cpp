@@ -47,7 +47,14 @@ TComunicador::TComunicador(TAmbienteComunicador ambiente, QObject* dono)
           .Concentrador = [this] { return m_concentrador.get(); },
           .ProcessaEventos = [this] { m_ambiente.ProcessaEventos(); },
           .ReportaErro = m_ambiente.ReportaErro,
-      }) {
+          .CompletaSituacao =
+              [this](TSituacaoEstacao& s) {
+                  s.PrecoDivergente = m_avisos.PrecoDivergente();
+                  s.RelogioConcentrador = m_avisos.RelogioDivergente();
+              },
+      }),
+      m_avisos(m_estacao.CnVarmeno(), *this, *m_ambiente.Relogio,
+               m_ambiente.Cronometro ? *m_ambiente.Cronometro : m_cronometroSistema) {
     if (!m_ambiente.FabricaConcentrador) {
         m_ambiente.FabricaConcentrador =
             [dir = m_configuracao.DiretorioPrograma()]() -> std::unique_ptr<TConcentrador> {
@@ -72,6 +79,7 @@ TCapturaAbastecimento::TAmbiente TComunicador::AmbienteCaptura() {
         .Dialogos = Dialogos(),
         .RestoreMainWindow = [this] { RestoreMainWindow(); },
         .ProcessaEventos = [this] { m_ambiente.ProcessaEventos(); },
+        .Observadores = m_avisos.Observadores(),
     };
 }
 

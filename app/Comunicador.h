@@ -13,6 +13,7 @@
 #include "app/SaudeBanco.h"
 #include "base/RegistroLog.h"
 #include "base/Relogio.h"
+#include "capture/AvisosCaptura.h"
 #include "capture/Estacao.h"
 #include "capture/ProcessaAbastecimento.h"
 #include "data/Bde.h"
@@ -86,6 +87,7 @@ class TComunicador final : public QObject, public TRegistroLog {
     TEstacao& Estacao() { return m_estacao; }
     TCicloLeitura& Ciclo() { return m_ciclo; }
     const TSaudeBanco& Saude() const { return m_saude; }
+    TAvisosCaptura& Avisos() { return m_avisos; }
     // The driver, empty until start-up has created it.
     TConcentrador* Concentrador() const { return m_concentrador.get(); }
     const TDatabaseBde& DbVarmeno() const { return m_dbVarmeno; }
@@ -108,4 +110,5 @@ class TComunicador final : public QObject, public TRegistroLog {
     TCicloLeitura m_ciclo;
     std::unique_ptr<TConcentrador> m_concentrador;
     QString m_versao;
+    TAvisosCaptura m_avisos;
 };
