@@ -11,7 +11,7 @@ class TCronometro;
 // price is no sign of a stale sale price.
 class TAlteracoesPreco final {
   public:
-    static constexpr qint64 ValidadeMs = 10 * 60 * 1000;
+    static constexpr qint64 ValidadeMs = qint64{10} * 60 * 1000;
 
     explicit TAlteracoesPreco(const TCronometro& cronometro, qint64 validadeMs = ValidadeMs);
 

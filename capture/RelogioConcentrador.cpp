@@ -6,8 +6,11 @@
 #include "base/Relogio.h"
 
 namespace {
-constexpr qint64 kAdiantamentoMaximo = 5 * 60;
-constexpr qint64 kAtrasoMaximo = 24 * 60 * 60;
+constexpr qint64 kMinuto = 60;
+constexpr qint64 kHora = 60 * kMinuto;
+constexpr qint64 kDia = 24 * kHora;
+constexpr qint64 kAdiantamentoMaximo = 5 * kMinuto;
+constexpr qint64 kAtrasoMaximo = kDia;
 
 // "hh:mm" or "hh:mm:ss" on a "dd/mm/yyyy" date; invalid when unreadable.
 QDateTime DataHora(const QString& data, const QString& hora) {
@@ -47,12 +50,12 @@ QString TextoDiferencaRelogio(qint64 segundos) {
         segundos >= 0 ? QStringLiteral("adiantado") : QStringLiteral("atrasado");
     const qint64 s = segundos >= 0 ? segundos : -segundos;
     QString quanto;
-    if (s < 2 * 60 * 60)
-        quanto = QStringLiteral("%1 min").arg(s / 60);
-    else if (s < 2 * 24 * 60 * 60)
-        quanto = QStringLiteral("%1 h").arg(s / (60 * 60));
+    if (s < 2 * kHora)
+        quanto = QStringLiteral("%1 min").arg(s / kMinuto);
+    else if (s < 2 * kDia)
+        quanto = QStringLiteral("%1 h").arg(s / kHora);
     else
-        quanto = QStringLiteral("%1 dias").arg(s / (24 * 60 * 60));
+        quanto = QStringLiteral("%1 dias").arg(s / kDia);
     return sentido + u' ' + quanto;
 }
 

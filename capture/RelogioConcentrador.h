@@ -18,8 +18,8 @@ class TRelogio;
 // again. Continuous after MinimoMs of answers.
 class TLigacaoConcentrador final {
   public:
-    static constexpr qint64 IntervaloMaximoMs = 30 * 1000;
-    static constexpr qint64 MinimoMs = 10 * 60 * 1000;
+    static constexpr qint64 IntervaloMaximoMs = qint64{30} * 1000;
+    static constexpr qint64 MinimoMs = qint64{10} * 60 * 1000;
 
     void Respondeu(qint64 agoraMs);
     bool Continua(qint64 agoraMs) const;
@@ -49,7 +49,7 @@ QString TextoRelogioConcentrador(qint64 segundos);
 // drifts. The fuelings are stored as dated, whatever it finds.
 class TConferenciaRelogioConcentrador final : public TObservadorCaptura {
   public:
-    static constexpr qint64 IntervaloLogMs = 60 * 60 * 1000;
+    static constexpr qint64 IntervaloLogMs = qint64{60} * 60 * 1000;
 
     TConferenciaRelogioConcentrador(TRegistroLog& log, const TRelogio& relogio,
                                     const TCronometro& cronometro);

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr qint64 kMinuto = 60 * 1000;
+constexpr qint64 kMinuto = qint64{60} * 1000;
 
 TEST(ConferenciaPreco, PrecoSuspeitoSoAlemDaTerceiraCasaESemAlteracaoRecente) {
     TCronometroFixo cronometro;
@@ -83,7 +83,7 @@ TEST(RelogioConcentrador, DiferencaQueConta) {
         {"agora", agora, true, std::nullopt},
         {"cinco minutos adiante", agora.addSecs(300), false, std::nullopt},
         {"um segundo além", agora.addSecs(301), false, 301},
-        {"adiantado sem ligação contínua", agora.addSecs(12 * 60), false, 12 * 60},
+        {"adiantado sem ligação contínua", agora.addSecs(qint64{12} * 60), false, qint64{12} * 60},
         {"um dia atrás, ligado", agora.addSecs(-86400), true, std::nullopt},
         {"mais de um dia atrás, ligado", agora.addSecs(-86401), true, -86401},
         {"guardado no concentrador durante uma queda", agora.addDays(-3), false, std::nullopt},
@@ -101,19 +101,19 @@ TEST(RelogioConcentrador, QuantidadeLegivel) {
         const char* Texto;
     } casos[] = {
         {301, "adiantado 5 min"},
-        {12 * 60 + 59, "adiantado 12 min"},
-        {2 * 3600 - 1, "adiantado 119 min"},
-        {2 * 3600, "adiantado 2 h"},
+        {qint64{12} * 60 + 59, "adiantado 12 min"},
+        {qint64{2} * 3600 - 1, "adiantado 119 min"},
+        {qint64{2} * 3600, "adiantado 2 h"},
         {-(86400 + 1), "atrasado 24 h"},
-        {-(2 * 86400 - 1), "atrasado 47 h"},
-        {-2 * 86400, "atrasado 2 dias"},
-        {400 * 86400, "adiantado 400 dias"},
+        {-(qint64{2} * 86400 - 1), "atrasado 47 h"},
+        {-qint64{2} * 86400, "atrasado 2 dias"},
+        {qint64{400} * 86400, "adiantado 400 dias"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.Segundos);
         EXPECT_EQ(TextoDiferencaRelogio(c.Segundos), QString::fromUtf8(c.Texto));
     }
-    EXPECT_EQ(TextoRelogioConcentrador(12 * 60),
+    EXPECT_EQ(TextoRelogioConcentrador(qint64{12} * 60),
               QStringLiteral("Relógio do concentrador adiantado 12 min em relação ao "
                              "computador: use Alterar Data/Hora"));
 }
@@ -128,13 +128,13 @@ TEST(RelogioConcentrador, LigacaoContinuaDepoisDeDezMinutosSemFalhas) {
     ligacao.Respondeu(t);
     EXPECT_TRUE(ligacao.Continua(t));
     // Reads that stop (a database outage, a failing read) end it.
-    EXPECT_TRUE(ligacao.Continua(t + 30 * 1000));
-    EXPECT_FALSE(ligacao.Continua(t + 30 * 1000 + 1));
-    t += 31 * 1000;
+    EXPECT_TRUE(ligacao.Continua(t + qint64{30} * 1000));
+    EXPECT_FALSE(ligacao.Continua(t + qint64{30} * 1000 + 1));
+    t += qint64{31} * 1000;
     ligacao.Respondeu(t);
     EXPECT_FALSE(ligacao.Continua(t)) << "the count starts again after a gap";
     // Reads twenty seconds apart are no gap.
-    for (qint64 u = t; u <= t + 10 * kMinuto; u += 20 * 1000)
+    for (qint64 u = t; u <= t + 10 * kMinuto; u += qint64{20} * 1000)
         ligacao.Respondeu(u);
     EXPECT_TRUE(ligacao.Continua(t + 10 * kMinuto));
 }
@@ -153,7 +153,7 @@ TEST(RelogioConcentrador, UmaLinhaPorHoraEAlertaQueSegueOUltimoAbastecimento) {
         a.Hora = QString::fromLatin1(hora);
         return a;
     };
-    const QString linha12 = TextoRelogioConcentrador(12 * 60);
+    const QString linha12 = TextoRelogioConcentrador(qint64{12} * 60);
 
     conferencia.Gravado(abastecimento("25/12/2024", "14:47:00"));
     EXPECT_EQ(log.Erros, QStringList{linha12});

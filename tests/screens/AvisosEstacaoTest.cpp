@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr qint64 kMinuto = 60 * 1000;
+constexpr qint64 kMinuto = qint64{60} * 1000;
 
 class AvisosEstacao : public ::testing::Test {
   protected:
@@ -133,7 +133,7 @@ TEST_F(AvisosEstacao, RelogioAtrasadoSoDepoisDeDezMinutosDeLeiturasSemFalha) {
              QStringLiteral("20/12/2024"));
     EXPECT_TRUE(Erros().isEmpty());
     for (int i = 0; i < 40; ++i) {
-        p.posto.Cronometro.Avanca(15 * 1000);
+        p.posto.Cronometro.Avanca(qint64{15} * 1000);
         p.C().Ciclo().LeConcentradorTimer();
     }
     Abastece(QStringLiteral("004"), QStringLiteral("5.899"), QStringLiteral("14:35:00"),
