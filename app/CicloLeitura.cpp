@@ -178,6 +178,8 @@ TSituacaoEstacao TCicloLeitura::Situacao() const {
         s.Pendentes = m_captura->TemPendentes();
         s.Retidos = m_captura->TemRetidos();
     }
+    if (m_ambiente.CompletaSituacao)
+        m_ambiente.CompletaSituacao(s);
     return s;
 }
 

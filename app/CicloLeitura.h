@@ -33,6 +33,8 @@ struct TAmbienteCiclo {
     // cycle has ended, whatever it did; both may be empty.
     std::function<void()> LeituraRespondida;
     std::function<void()> CicloConcluido;
+    // Adds what the checks on the stored fuelings found.
+    std::function<void(TSituacaoEstacao&)> CompletaSituacao;
 };
 
 // The polling cycle: the timer LeConcentrador, one fueling read and handed

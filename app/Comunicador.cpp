@@ -49,7 +49,14 @@ TComunicador::TComunicador(TAmbienteComunicador ambiente, QObject* dono)
           .ReportaErro = m_ambiente.ReportaErro,
           .LeituraRespondida = [this] { m_monitor->LeituraRespondida(); },
           .CicloConcluido = [this] { m_monitor->CicloConcluido(EstadoCiclo()); },
+          .CompletaSituacao =
+              [this](TSituacaoEstacao& s) {
+                  s.PrecoDivergente = m_avisos.PrecoDivergente();
+                  s.RelogioConcentrador = m_avisos.RelogioDivergente();
+              },
       }),
+      m_avisos(m_estacao.CnVarmeno(), *this, *m_ambiente.Relogio,
+               m_ambiente.Cronometro ? *m_ambiente.Cronometro : m_cronometroSistema),
       m_supervisor(std::make_unique<TSupervisor>(
           m_ambiente.Supervisor ? std::move(*m_ambiente.Supervisor) : TSupervisor::DoProcesso())) {
     m_monitor = std::make_unique<TMonitorEstacao>(
@@ -86,8 +93,14 @@ TCapturaAbastecimento::TAmbiente TComunicador::AmbienteCaptura() {
         .Dialogos = Dialogos(),
         .RestoreMainWindow = [this] { RestoreMainWindow(); },
         .ProcessaEventos = [this] { m_ambiente.ProcessaEventos(); },
-        .Observadores = {m_monitor.get()},
+        .Observadores = TodosObservadores(),
     };
+}
+
+TObservadoresCaptura TComunicador::TodosObservadores() {
+    TObservadoresCaptura observadores = m_avisos.Observadores();
+    observadores.push_back(m_monitor.get());
+    return observadores;
 }
 
 void TComunicador::DefineVersao(const QString& versao) {

@@ -16,6 +16,7 @@
 #include "app/Supervisor.h"
 #include "base/RegistroLog.h"
 #include "base/Relogio.h"
+#include "capture/AvisosCaptura.h"
 #include "capture/Estacao.h"
 #include "capture/ProcessaAbastecimento.h"
 #include "data/Bde.h"
@@ -92,6 +93,7 @@ class TComunicador final : public QObject, public TRegistroLog {
     TEstacao& Estacao() { return m_estacao; }
     TCicloLeitura& Ciclo() { return m_ciclo; }
     const TSaudeBanco& Saude() const { return m_saude; }
+    TAvisosCaptura& Avisos() { return m_avisos; }
     // The driver, empty until start-up has created it.
     TConcentrador* Concentrador() const { return m_concentrador.get(); }
     const TDatabaseBde& DbVarmeno() const { return m_dbVarmeno; }
@@ -105,6 +107,8 @@ class TComunicador final : public QObject, public TRegistroLog {
     const QString& DiretorioPrograma() const { return m_configuracao.DiretorioPrograma(); }
 
   private:
+    // The station's checks on prices and clock, and its health file.
+    TObservadoresCaptura TodosObservadores();
     TEstadoCiclo EstadoCiclo() const;
     // Concentrator code -> CodBico, for the health file's labels; empty
     // while a screen's unit of work holds the connection.
@@ -120,6 +124,7 @@ class TComunicador final : public QObject, public TRegistroLog {
     TCicloLeitura m_ciclo;
     std::unique_ptr<TConcentrador> m_concentrador;
     QString m_versao;
+    TAvisosCaptura m_avisos;
     std::unique_ptr<TSupervisor> m_supervisor;
     std::unique_ptr<TMonitorEstacao> m_monitor;
 };

@@ -6,8 +6,10 @@
 // Trouble the station should see without opening the window.
 struct TSituacaoEstacao {
     bool BancoInacessivel = false;
-    bool Pendentes = false;  // fuelings in the journal, not yet stored
-    bool Retidos = false;    // kept records exist
+    bool Pendentes = false;            // fuelings in the journal, not yet stored
+    bool Retidos = false;              // kept records exist
+    bool PrecoDivergente = false;      // a fueling at another price than its nozzle's
+    bool RelogioConcentrador = false;  // the concentrator's clock drifts
     bool operator==(const TSituacaoEstacao&) const = default;
 };
 

@@ -19,6 +19,7 @@ TAmbienteTela TLancadorTelasPrograma::AmbienteDe(TMenuPrin& menu) {
     a.Janela = &menu;
     a.GravaLogErro = [&c](const QString& texto) { c.GravaLogErro(texto); };
     a.DiretorioPrograma = c.DiretorioPrograma();
+    a.AlteracoesPreco = &c.Avisos().AlteracoesPreco();
     return a;
 }
 

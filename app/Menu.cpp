@@ -366,7 +366,9 @@ void TMenuPrin::MostraStatus(const QString& texto) {
 void TMenuPrin::MostraSituacao(const TSituacaoEstacao& situacao) {
     m_icone->DefineAlertas(TAlertasBandeja{.BancoInacessivel = situacao.BancoInacessivel,
                                            .Pendentes = situacao.Pendentes,
-                                           .Retidos = situacao.Retidos});
+                                           .Retidos = situacao.Retidos,
+                                           .PrecoDivergente = situacao.PrecoDivergente,
+                                           .RelogioConcentrador = situacao.RelogioConcentrador});
     // Without a tray host the minimised window is what the station sees.
     if (!m_usaBandeja)
         setWindowIcon(m_icone->IconeAtual());

@@ -68,6 +68,7 @@ bool TCapturaComDiario::RetomaPendentes() {
 }
 
 void TCapturaComDiario::Novo(const QByteArray& bytes, TFormaRegistro forma) {
+    Avisa(m_captura.Observadores(), [](TObservadorCaptura& o) { o.Lido(); });
     if (bytes.isEmpty() || bytes.at(0) == 0)
         return;  // no fueling this cycle
     std::int64_t numero = 0;

@@ -61,7 +61,7 @@ class TCapturaAbastecimento final : public TCaptura {
         // Lets pending window events run, so the new log line gets painted.
         std::function<void()> ProcessaEventos;
         // Told what became of each fueling; they outlive the capture.
-        TObservadoresCaptura Observadores;
+        TObservadoresCaptura Observadores = {};
     };
 
     explicit TCapturaAbastecimento(TAmbiente ambiente);

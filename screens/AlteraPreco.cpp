@@ -15,6 +15,7 @@
 #include "base/Dialogos.h"
 #include "base/Erro.h"
 #include "base/Utilitarios.h"
+#include "capture/AlteracoesPreco.h"
 #include "concentrator/ClassCompanyTec.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
@@ -151,6 +152,7 @@ void TFAlteraPreco::PreencheGrid() {
         {QStringLiteral("Bico"), QStringLiteral("Descrição"), QStringLiteral("Preço"), QString()});
     GridBombas->clearContents();
     GridBombas->setRowCount(1);
+    m_precosLidos.clear();
 
     Bombas->Close();
     Bombas->Open();
@@ -163,6 +165,8 @@ void TFAlteraPreco::PreencheGrid() {
         DefineCelula(linhas, ColPreco,
                      FormatFloat(kMascaraPreco, Bombas->AsFloat(QStringLiteral("PrecoVenda"))));
         DefineCelula(linhas, ColConcentrador, Bombas->AsString(QStringLiteral("CodConcentrador")));
+        m_precosLidos.insert(Bombas->AsString(QStringLiteral("CodBico")),
+                             Bombas->AsFloat(QStringLiteral("PrecoVenda")));
         ++linhas;
     }
     // With no nozzle one empty row stays.
@@ -287,7 +291,22 @@ void TFAlteraPreco::BtOkClick() {
         }
     }
     unidade.Confirma();
+    RegistraAlteracoes();
     ConferePrecosNasBombas(enviadas);
+}
+
+void TFAlteraPreco::RegistraAlteracoes() {
+    if (Ambiente().AlteracoesPreco == nullptr)
+        return;
+    for (int linha = 0; linha < GridBombas->rowCount(); ++linha) {
+        const QString bico = Celula(linha, ColBico);
+        if (!m_precosLidos.contains(bico))
+            continue;
+        const double novo = StrToFloat(Celula(linha, ColPreco));
+        Ambiente().AlteracoesPreco->Registra(bico, m_precosLidos.value(bico), novo);
+        // A second OK on the same screen changes from this price.
+        m_precosLidos[bico] = novo;
+    }
 }
 
 void TFAlteraPreco::ConferePrecosNasBombas(const std::vector<int>& linhas) {

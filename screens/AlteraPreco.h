@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <vector>
@@ -58,6 +59,11 @@ class TFAlteraPreco final : public TFrmBasico {
     // Reads back from its pump the price of each row sent; one box lists the
     // pumps that report another one, and the error log gets a line each.
     void ConferePrecosNasBombas(const std::vector<int>& linhas);
+    // Tells the capture's price check which prices were in force until now.
+    void RegistraAlteracoes();
+
+    // Nozzle code -> sale price as the grid was filled.
+    QHash<QString, double> m_precosLidos;
 };
 
 // The single price screen of the process, empty while none exists; the

@@ -4,6 +4,7 @@
 #include <functional>
 
 class QWidget;
+class TAlteracoesPreco;
 class TConcentrador;
 class TConexao;
 class TDialogos;
@@ -31,6 +32,9 @@ struct TAmbienteTela {
     // Where the reconciliation's exports go; empty, the folder
     // "Conferencias" in the user's documents.
     QString PastaExportacao;
+    // Told of every price the price screen changes, so a fueling the pump
+    // finishes at the old price raises no warning; may be empty.
+    TAlteracoesPreco* AlteracoesPreco = nullptr;
 
     // The driver; raises when there is none.
     TConcentrador& Driver() const;

@@ -68,14 +68,22 @@ void TIconeBandeja::DefineAlertas(const TAlertasBandeja& alertas) {
     m_alertas = alertas;
     if (antes.Algum() != alertas.Algum())
         m_icone->setIcon(alertas.Algum() ? m_alerta : m_normal);
-    if (antes.BancoInacessivel == alertas.BancoInacessivel)
-        return;
-    const QString titulo = alertas.BancoInacessivel ? TituloQuedaBanco() : TituloVoltaBanco();
-    const QString texto = alertas.BancoInacessivel ? TextoQuedaBanco() : TextoVoltaBanco();
+    if (antes.BancoInacessivel != alertas.BancoInacessivel) {
+        if (alertas.BancoInacessivel)
+            MostraBalao(TituloQuedaBanco(), TextoQuedaBanco(), true);
+        else
+            MostraBalao(TituloVoltaBanco(), TextoVoltaBanco(), false);
+    }
+    if (alertas.PrecoDivergente && !antes.PrecoDivergente)
+        MostraBalao(TituloAvisoPreco(), TextoAvisoPreco(), true);
+    if (alertas.RelogioConcentrador && !antes.RelogioConcentrador)
+        MostraBalao(TituloAvisoRelogio(), TextoAvisoRelogio(), true);
+}
+
+void TIconeBandeja::MostraBalao(const QString& titulo, const QString& texto, bool aviso) {
     if (Disponivel() && m_icone->isVisible())
-        m_icone->showMessage(
-            titulo, texto,
-            alertas.BancoInacessivel ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
+        m_icone->showMessage(titulo, texto,
+                             aviso ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
     emit Balao(titulo, texto);
 }
 
@@ -94,4 +102,24 @@ QString TIconeBandeja::TituloVoltaBanco() {
 
 QString TIconeBandeja::TextoVoltaBanco() {
     return QStringLiteral("Os abastecimentos voltam a ser gravados.");
+}
+
+QString TIconeBandeja::TituloAvisoPreco() {
+    return QStringLiteral("Preço de abastecimento diferente do cadastro");
+}
+
+QString TIconeBandeja::TextoAvisoPreco() {
+    return QStringLiteral(
+        "Uma bomba vendeu a um preço diferente do preço de venda do bico. Veja o log de erros e "
+        "confira o preço na bomba.");
+}
+
+QString TIconeBandeja::TituloAvisoRelogio() {
+    return QStringLiteral("Relógio do concentrador diferente do computador");
+}
+
+QString TIconeBandeja::TextoAvisoRelogio() {
+    return QStringLiteral(
+        "Os abastecimentos chegam com data ou hora erradas. Acerte o relógio do concentrador "
+        "com Alterar Data/Hora, na janela do comunicador.");
 }

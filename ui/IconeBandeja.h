@@ -13,9 +13,13 @@ class QSystemTrayIcon;
 // What the station should see without opening the window.
 struct TAlertasBandeja {
     bool BancoInacessivel = false;
-    bool Pendentes = false;  // fuelings waiting in the journal to be stored
-    bool Retidos = false;    // kept records that need a person
-    bool Algum() const { return BancoInacessivel || Pendentes || Retidos; }
+    bool Pendentes = false;            // fuelings waiting in the journal to be stored
+    bool Retidos = false;              // kept records that need a person
+    bool PrecoDivergente = false;      // a pump sold at another price than the registered one
+    bool RelogioConcentrador = false;  // the concentrator's clock drifts
+    bool Algum() const {
+        return BancoInacessivel || Pendentes || Retidos || PrecoDivergente || RelogioConcentrador;
+    }
     bool operator==(const TAlertasBandeja&) const = default;
 };
 
@@ -28,7 +32,8 @@ struct TAlertasBandeja {
 //
 // While the station has trouble the icon shows an alert image instead, and
 // the start and the end of a database outage are each told once in a
-// balloon. The hint is left alone.
+// balloon, and so is the start of a price or clock warning. The hint is left
+// alone.
 class TIconeBandeja final : public QObject {
     Q_OBJECT
   public:
@@ -59,6 +64,10 @@ class TIconeBandeja final : public QObject {
     static QString TextoQuedaBanco();
     static QString TituloVoltaBanco();
     static QString TextoVoltaBanco();
+    static QString TituloAvisoPreco();
+    static QString TextoAvisoPreco();
+    static QString TituloAvisoRelogio();
+    static QString TextoAvisoRelogio();
 
   signals:
     void AntesDoMenu();
@@ -69,6 +78,8 @@ class TIconeBandeja final : public QObject {
     void Balao(const QString& titulo, const QString& texto);
 
   private:
+    void MostraBalao(const QString& titulo, const QString& texto, bool aviso);
+
     std::unique_ptr<QMenu> m_menu;
     QAction* m_abrir = nullptr;
     QAction* m_sair = nullptr;

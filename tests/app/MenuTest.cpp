@@ -511,4 +511,32 @@ TEST_F(Janela, IconeDaBandejaMostraOAlertaDepoisDoCiclo) {
     EXPECT_FALSE(m.CoolTrayIcon1().Alertas().BancoInacessivel);
 }
 
+// What the checks on the stored fuelings found reaches the tray after the
+// cycle: the clock's warning with its balloon, until a fueling dated right.
+TEST_F(Janela, RelogioDoConcentradorNoAlertaDaBandeja) {
+    captura = std::make_unique<TCapturaComEstado>();
+    TMenuPrin& m = Cria(false);
+    QStringList baloes;
+    QObject::connect(&m.CoolTrayIcon1(), &TIconeBandeja::Balao,
+                     [&](const QString& titulo, const QString&) { baloes << titulo; });
+    auto gravado = [&](const char* hora) {
+        TAbastecimentoGravado a;
+        a.CodBico = QStringLiteral("01");
+        a.Data = relogio.Hoje().toString(QStringLiteral("dd/MM/yyyy"));
+        a.Hora = QString::fromLatin1(hora);
+        // As the capture tells them; the station has no nozzle 01, so the
+        // price check finds nothing to compare.
+        for (TObservadorCaptura* o : m.Comunicador().AmbienteCaptura().Observadores)
+            o->Gravado(a);
+        m.Comunicador().Ciclo().LeConcentradorTimer();
+    };
+    gravado("14:50:00");
+    EXPECT_TRUE(m.CoolTrayIcon1().Alertas().RelogioConcentrador);
+    EXPECT_FALSE(m.CoolTrayIcon1().Alertas().PrecoDivergente);
+    EXPECT_TRUE(m.CoolTrayIcon1().EmAlerta());
+    EXPECT_EQ(baloes, QStringList{TIconeBandeja::TituloAvisoRelogio()});
+    gravado("14:35:00");
+    EXPECT_FALSE(m.CoolTrayIcon1().EmAlerta());
+}
+
 }  // namespace

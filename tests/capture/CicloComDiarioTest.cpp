@@ -154,8 +154,11 @@ TEST_F(CicloComDiario, RegistroTodoFFFicaGuardadoEOSeguinteEGravado) {
     TAmbienteSimulador sim;
     sim.Simconc({QStringLiteral("abastece"), QStringLiteral("031"), QStringLiteral("1"),
                  QStringLiteral("1"), QStringLiteral("--bytes"), QStringLiteral("FF")});
+    // Dated by the station's fixed clock: a concentrator clock two years
+    // ahead would be an error-log line of its own.
     sim.Simconc({QStringLiteral("abastece"), QStringLiteral("031"), QStringLiteral("10"),
-                 QStringLiteral("5.899")});
+                 QStringLiteral("5.899"), QStringLiteral("--data"), QStringLiteral("25/12/2024"),
+                 QStringLiteral("--hora"), QStringLiteral("14:34:00")});
     FabricaPropria = [] {
         return std::make_unique<TCompanyTec>(TAmbienteSimulador::DiretorioPrograma());
     };

@@ -82,6 +82,7 @@ class TPostoTelas {
         a.Dialogos = &posto.Dialogos;
         a.Relogio = &posto.Relogio;
         a.ReportaErro = [this](const QString& t) { Relatados.append(t); };
+        a.AlteracoesPreco = &C().Avisos().AlteracoesPreco();
         return a;
     }
 

@@ -66,6 +66,8 @@ TEST(IconeBandeja, AlertaEBaloesDaQuedaEDaVoltaDoBanco) {
                      [&](const QString& titulo, const QString&) { baloes << titulo; });
     const QString queda = TIconeBandeja::TituloQuedaBanco();
     const QString volta = TIconeBandeja::TituloVoltaBanco();
+    const QString preco = TIconeBandeja::TituloAvisoPreco();
+    const QString relogio = TIconeBandeja::TituloAvisoRelogio();
     using A = TAlertasBandeja;
     const struct {
         const char* Nome;
@@ -84,6 +86,19 @@ TEST(IconeBandeja, AlertaEBaloesDaQuedaEDaVoltaDoBanco) {
         {"retidos tratados, diário gravado", A{}, false, {}},
         {"cai de novo", A{.BancoInacessivel = true}, true, {queda}},
         {"volta de novo", A{}, false, {volta}},
+        {"bomba com preço velho", A{.PrecoDivergente = true}, true, {preco}},
+        {"e outra", A{.PrecoDivergente = true}, true, {}},
+        {"relógio também",
+         A{.PrecoDivergente = true, .RelogioConcentrador = true},
+         true,
+         {relogio}},
+        {"preço resolvido", A{.RelogioConcentrador = true}, true, {}},
+        {"banco cai com o relógio errado", A{true, false, false, false, true}, true, {queda}},
+        {"tudo resolvido", A{}, false, {volta}},
+        {"preço e relógio juntos",
+         A{.PrecoDivergente = true, .RelogioConcentrador = true},
+         true,
+         {preco, relogio}},
     };
     for (const auto& p : passos) {
         SCOPED_TRACE(p.Nome);
@@ -95,6 +110,8 @@ TEST(IconeBandeja, AlertaEBaloesDaQuedaEDaVoltaDoBanco) {
         EXPECT_EQ(baloes, p.Baloes);
         EXPECT_EQ(icone.Hint(), QStringLiteral("Comunicação"));
     }
+    // The clock's balloon says what to do.
+    EXPECT_TRUE(TIconeBandeja::TextoAvisoRelogio().contains(QStringLiteral("Alterar Data/Hora")));
     EXPECT_NE(icone.IconeDeAlerta().cacheKey(), icone.IconeNormal().cacheKey());
     EXPECT_NE(icone.IconeDeAlerta().pixmap(32, 32).toImage(),
               icone.IconeNormal().pixmap(32, 32).toImage());
