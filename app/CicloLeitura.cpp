@@ -140,26 +140,13 @@ void TCicloLeitura::LeUmRegistro(TConcentrador& concentrador) {
         // What earlier cycles could not store goes first; while some of it
         // is still pending the next fueling stays in the concentrator.
         if (m_captura->DiscoDisponivel() && m_captura->RetomaPendentes()) {
-            if (m_ambiente.Estacao.UsaFid()) {
-                const TAbastecimentoFid registro = concentrador.GetLeAbastecimentoFID();
-                LeituraRespondida();
-                m_captura->ProcessaAbastecimentoFID(registro);
-            } else {
-                const TAbastecimento registro = concentrador.GetLeAbastecimento();
-                LeituraRespondida();
-                m_captura->ProcessaAbastecimento(registro);
-            }
+            if (m_ambiente.Estacao.UsaFid())
+                m_captura->ProcessaAbastecimentoFID(concentrador.GetLeAbastecimentoFID());
+            else
+                m_captura->ProcessaAbastecimento(concentrador.GetLeAbastecimento());
         }
     } catch (const std::exception& e) {
         m_ambiente.Log.GravaLogErro(QStringLiteral("Erro ao ler abastecimento: ") + MensagemDe(e));
-    }
-}
-
-void TCicloLeitura::LeituraRespondida() noexcept {
-    try {
-        if (m_ambiente.LeituraRespondida)
-            m_ambiente.LeituraRespondida();
-    } catch (...) {
     }
 }
 

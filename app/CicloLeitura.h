@@ -29,9 +29,7 @@ struct TAmbienteCiclo {
     // The general error report for what escapes the cycle; when empty, the
     // error log.
     std::function<void(const QString&)> ReportaErro;
-    // Told when a fueling read returned from the concentrator, and when a
-    // cycle has ended, whatever it did; both may be empty.
-    std::function<void()> LeituraRespondida;
+    // Told when a cycle has ended, whatever it did; may be empty.
     std::function<void()> CicloConcluido;
     // Adds what the checks on the stored fuelings found.
     std::function<void(TSituacaoEstacao&)> CompletaSituacao;
@@ -85,7 +83,6 @@ class TCicloLeitura final : public QObject {
     // Whether the database answers; panel 0 says so when it does not.
     bool BancoAcessivel();
     void LeUmRegistro(TConcentrador& concentrador);
-    void LeituraRespondida() noexcept;
     void ProcessaEventos();
 
     TAmbienteCiclo m_ambiente;

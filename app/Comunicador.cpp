@@ -47,7 +47,6 @@ TComunicador::TComunicador(TAmbienteComunicador ambiente, QObject* dono)
           .Concentrador = [this] { return m_concentrador.get(); },
           .ProcessaEventos = [this] { m_ambiente.ProcessaEventos(); },
           .ReportaErro = m_ambiente.ReportaErro,
-          .LeituraRespondida = [this] { m_monitor->LeituraRespondida(); },
           .CicloConcluido = [this] { m_monitor->CicloConcluido(EstadoCiclo()); },
           .CompletaSituacao =
               [this](TSituacaoEstacao& s) {

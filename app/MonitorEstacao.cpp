@@ -21,7 +21,7 @@ void TMonitorEstacao::Pronto(const TEstadoCiclo& estado) {
         m_ambiente.Supervisor->Pronto();
 }
 
-void TMonitorEstacao::LeituraRespondida() {
+void TMonitorEstacao::Lido() {
     m_metricas.UltimaLeitura = m_ambiente.Relogio.Agora();
 }
 

@@ -54,10 +54,11 @@ class TMonitorEstacao final : public TObservadorCaptura {
     // Start-up finished: the service manager hears READY and the file is
     // written a first time.
     void Pronto(const TEstadoCiclo& estado);
-    void LeituraRespondida();
     void CicloConcluido(const TEstadoCiclo& estado);
     void Parando();
 
+    // The concentrator answered a read.
+    void Lido() override;
     void Gravado(const TAbastecimentoGravado& abastecimento) override;
     void Retido() override { ++m_metricas.Retidos; }
     void Descartado() override { ++m_metricas.Descartados; }
