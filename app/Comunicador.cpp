@@ -47,7 +47,7 @@ TComunicador::TComunicador(TAmbienteComunicador ambiente, QObject* dono)
           .Concentrador = [this] { return m_concentrador.get(); },
           .ProcessaEventos = [this] { m_ambiente.ProcessaEventos(); },
           .ReportaErro = m_ambiente.ReportaErro,
-          .CicloConcluido = [this] { m_monitor->CicloConcluido(EstadoCiclo()); },
+          .CicloConcluido = [this] { m_monitor.CicloConcluido(EstadoCiclo()); },
           .CompletaSituacao =
               [this](TSituacaoEstacao& s) {
                   s.PrecoDivergente = m_avisos.PrecoDivergente();
@@ -56,18 +56,18 @@ TComunicador::TComunicador(TAmbienteComunicador ambiente, QObject* dono)
       }),
       m_avisos(m_estacao.CnVarmeno(), *this, *m_ambiente.Relogio,
                m_ambiente.Cronometro ? *m_ambiente.Cronometro : m_cronometroSistema),
-      m_supervisor(std::make_unique<TSupervisor>(
-          m_ambiente.Supervisor ? std::move(*m_ambiente.Supervisor) : TSupervisor::DoProcesso())) {
-    m_monitor = std::make_unique<TMonitorEstacao>(
-        TMonitorEstacao::TAmbiente{
-            .Relogio = *m_ambiente.Relogio,
-            .Cronometro = m_ambiente.Cronometro ? *m_ambiente.Cronometro : m_cronometroSistema,
-            .Log = *this,
-            .ArquivoMetricas = m_configuracao.LeArquivoMetricas(),
-            .Supervisor = m_supervisor.get(),
-            .CodigosBicos = [this] { return CodigosBicos(); },
-        },
-        m_versao);
+      m_supervisor(m_ambiente.Supervisor ? std::move(*m_ambiente.Supervisor)
+                                         : TSupervisor::DoProcesso()),
+      m_monitor(
+          TMonitorEstacao::TAmbiente{
+              .Relogio = *m_ambiente.Relogio,
+              .Cronometro = m_ambiente.Cronometro ? *m_ambiente.Cronometro : m_cronometroSistema,
+              .Log = *this,
+              .ArquivoMetricas = m_configuracao.LeArquivoMetricas(),
+              .Supervisor = &m_supervisor,
+              .CodigosBicos = [this] { return CodigosBicos(); },
+          },
+          m_versao) {
     if (!m_ambiente.FabricaConcentrador) {
         m_ambiente.FabricaConcentrador =
             [dir = m_configuracao.DiretorioPrograma()]() -> std::unique_ptr<TConcentrador> {
@@ -98,13 +98,13 @@ TCapturaAbastecimento::TAmbiente TComunicador::AmbienteCaptura() {
 
 TObservadoresCaptura TComunicador::TodosObservadores() {
     TObservadoresCaptura observadores = m_avisos.Observadores();
-    observadores.push_back(m_monitor.get());
+    observadores.push_back(&m_monitor);
     return observadores;
 }
 
 void TComunicador::DefineVersao(const QString& versao) {
     m_versao = versao;
-    m_monitor->DefineVersao(versao);
+    m_monitor.DefineVersao(versao);
 }
 
 TEstadoCiclo TComunicador::EstadoCiclo() const {
@@ -183,7 +183,7 @@ void TComunicador::FormCreate() {
         const int porta = StrToInt(m_estacao.CampoParaPosto(QStringLiteral("PortaConc")).mid(3, 1));
         if (!m_concentrador->InicializaSerial(static_cast<std::uint8_t>(porta)))
             throw EErro(QStringLiteral("Erro ao tentar a conexão com a porta serial!!"));
-        m_monitor->PortaSerial(true);
+        m_monitor.PortaSerial(true);
 
         if (m_estacao.CampoParaPosto(QStringLiteral("AcertaDataConc")) == kSim)
             m_concentrador->AcertaDataHora();
@@ -195,7 +195,7 @@ void TComunicador::FormCreate() {
         ApagaAbastecimentosAntigos();
         // What a previous run left shows before the first cycle.
         m_ciclo.AtualizaSituacao();
-        m_monitor->Pronto(EstadoCiclo());
+        m_monitor.Pronto(EstadoCiclo());
     } catch (const std::exception& e) {
         const QString motivo = MensagemDe(e);
         // The end request goes out even when the error log cannot be written.
@@ -287,7 +287,7 @@ void TComunicador::SpeedButton2Click() {
 void TComunicador::FormClose() {
     if (m_concentrador)
         m_concentrador->FinalizaSerial();
-    m_monitor->Parando();
+    m_monitor.Parando();
 }
 
 void TComunicador::FormDestroy() {

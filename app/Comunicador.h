@@ -99,7 +99,7 @@ class TComunicador final : public QObject, public TRegistroLog {
     const TDatabaseBde& DbVarmeno() const { return m_dbVarmeno; }
     const QString& Versao() const { return m_versao; }
     void DefineVersao(const QString& versao);
-    const TMonitorEstacao& Monitor() const { return *m_monitor; }
+    const TMonitorEstacao& Monitor() const { return m_monitor; }
 
     TLogArquivos& Arquivos() { return m_arquivos; }
     TDialogos& Dialogos() { return *m_ambiente.Dialogos; }
@@ -125,6 +125,6 @@ class TComunicador final : public QObject, public TRegistroLog {
     std::unique_ptr<TConcentrador> m_concentrador;
     QString m_versao;
     TAvisosCaptura m_avisos;
-    std::unique_ptr<TSupervisor> m_supervisor;
-    std::unique_ptr<TMonitorEstacao> m_monitor;
+    TSupervisor m_supervisor;
+    TMonitorEstacao m_monitor;
 };

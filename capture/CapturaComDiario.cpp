@@ -199,7 +199,7 @@ void TCapturaComDiario::Retem(std::int64_t numero, const QString& motivo) {
 }
 
 bool TCapturaComDiario::TemRetidos() const {
-    return QFileInfo(m_diario.Caminho(TDiarioAbastecimentos::NomeArquivoRetidos())).size() > 0;
+    return QuantosRetidos() > 0;
 }
 
 QDateTime TCapturaComDiario::PendenteMaisAntigo() const {
