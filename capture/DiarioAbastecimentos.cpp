@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include "base/Erro.h"
 #include "base/RegistroLog.h"
@@ -64,16 +65,14 @@ QString TDiarioAbastecimentos::Caminho(const QString& nome) const {
     return QDir(m_diretorio).filePath(nome);
 }
 
-void TDiarioAbastecimentos::Carrega() {
-    m_pendentes.clear();
-    QFile arquivo(Caminho(NomeArquivo()));
-    if (!arquivo.exists())
-        return;
-    if (!arquivo.open(QIODevice::ReadOnly)) {
-        throw EErro(QStringLiteral("Erro ao ler o arquivo %1: %2")
-                        .arg(arquivo.fileName(), arquivo.errorString()));
-    }
-    const QByteArray conteudo = arquivo.readAll();
+namespace {
+
+// The entries still pending in a journal's bytes, in file order. `danificada`
+// hears of every line that cannot be read (its number and its bytes).
+std::vector<TDiarioAbastecimentos::Entrada>
+InterpretaDiario(const QByteArray& conteudo,
+                 const std::function<void(int, const QByteArray&)>& danificada) {
+    std::vector<TDiarioAbastecimentos::Entrada> pendentes;
     const QList<QByteArray> linhas = conteudo.split('\n');
     int numeroLinha = 0;
     for (qsizetype i = 0; i < linhas.size(); ++i) {
@@ -83,28 +82,62 @@ void TDiarioAbastecimentos::Carrega() {
         if (ultima && linha.isEmpty())
             break;  // the file ends with a line end
         // A last line without its line end was cut by a crash mid-write.
-        bool danificada = ultima;
+        const bool cortada = ultima;
         if (linha.endsWith('\r'))
             linha.chop(1);
         const QList<QByteArray> campos = linha.split(' ');
-        Entrada e;
-        if (!danificada && LeEntrada(campos, e)) {
-            m_proximo = std::max(m_proximo, e.Numero + 1);
-            m_pendentes.push_back(std::move(e));
+        TDiarioAbastecimentos::Entrada e;
+        if (!cortada && LeEntrada(campos, e)) {
+            pendentes.push_back(std::move(e));
             continue;
         }
         bool ok = false;
         const std::int64_t concluida =
             campos.size() == 2 && campos[0] == "C" ? campos[1].toLongLong(&ok) : 0;
-        if (!danificada && ok) {
-            std::erase_if(m_pendentes, [&](const Entrada& p) { return p.Numero == concluida; });
+        if (!cortada && ok) {
+            std::erase_if(pendentes, [&](const auto& p) { return p.Numero == concluida; });
             continue;
         }
+        if (danificada)
+            danificada(numeroLinha, linha);
+    }
+    return pendentes;
+}
+
+QByteArray LeArquivoDiario(const QString& caminho, bool& existe) {
+    QFile arquivo(caminho);
+    existe = arquivo.exists();
+    if (!existe)
+        return {};
+    if (!arquivo.open(QIODevice::ReadOnly)) {
+        throw EErro(QStringLiteral("Erro ao ler o arquivo %1: %2")
+                        .arg(arquivo.fileName(), arquivo.errorString()));
+    }
+    return arquivo.readAll();
+}
+
+}  // namespace
+
+std::vector<TDiarioAbastecimentos::Entrada>
+TDiarioAbastecimentos::LePendentes(const QString& diretorio) {
+    bool existe = false;
+    const QByteArray conteudo = LeArquivoDiario(QDir(diretorio).filePath(NomeArquivo()), existe);
+    return InterpretaDiario(conteudo, {});
+}
+
+void TDiarioAbastecimentos::Carrega() {
+    m_pendentes.clear();
+    bool existe = false;
+    const QByteArray conteudo = LeArquivoDiario(Caminho(NomeArquivo()), existe);
+    if (!existe)
+        return;
+    m_pendentes = InterpretaDiario(conteudo, [this](int numeroLinha, const QByteArray& linha) {
         m_log.GravaLogErro(QStringLiteral("Linha %1 danificada no arquivo %2 ignorada: %3")
                                .arg(numeroLinha)
                                .arg(NomeArquivo(), De1252(linha.left(200))));
-    }
-    arquivo.close();
+    });
+    for (const Entrada& e : m_pendentes)
+        m_proximo = std::max(m_proximo, e.Numero + 1);
     // Start this run from a clean file: only what is pending, so a damaged
     // line is reported once and never runs into the next entry.
     Reescreve();

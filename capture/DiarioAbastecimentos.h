@@ -52,6 +52,12 @@ class TDiarioAbastecimentos {
     // beyond it. Never raises.
     bool CabeRegistro();
 
+    // What is pending in the journal of `diretorio`, read without touching
+    // the file (another program's view: the running program may be writing
+    // it). A line that cannot be read is left out. Raises when the file
+    // exists and cannot be read.
+    static std::vector<Entrada> LePendentes(const QString& diretorio);
+
     // Reads what a previous run left pending. A damaged line (a crash in the
     // middle of a write) is skipped with an error-log line.
     void Carrega();

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -42,15 +41,6 @@ QString FormataLitros(double valor) {
 class TSemDialogos final : public TDialogos {
   public:
     TResposta Mensagem(TTipoMensagem, const QString&, TBotoes) override { return TResposta::Nao; }
-};
-
-// The journal's reader reports a damaged line; the running program has
-// already done so for its own file.
-class TLogDescartado final : public TRegistroLog {
-  public:
-    void GravaLogErro(const QString&) override {}
-    void EscreveLinhaLog(const QString&, const QString&, const QString&, double, double, double,
-                         const QString&, const QString&, const QString&) override {}
 };
 
 std::optional<TTurnoConferencia> TurnoDaLinha(const TDataSet& d, bool aberto,
@@ -148,22 +138,10 @@ QString TTurnoConferencia::Texto() const {
 std::vector<TRegistroForaDoBanco> LeRegistrosForaDoBanco(const QString& diretorioPrograma) {
     std::vector<TRegistroForaDoBanco> registros;
     const QDir pasta(diretorioPrograma);
-    const QString diario = pasta.filePath(TDiarioAbastecimentos::NomeArquivo());
-    if (QFileInfo::exists(diario)) {
-        // The journal's reader starts its file afresh once read: it reads a
-        // copy, so the running program's journal is never written from here.
-        const QTemporaryDir copia;
-        if (!copia.isValid() ||
-            !QFile::copy(diario, copia.filePath(TDiarioAbastecimentos::NomeArquivo())))
-            throw EErro(QStringLiteral("Não foi possível ler o arquivo ") + diario);
-        TLogDescartado log;
-        const TRelogioSistema relogio;
-        TDiarioAbastecimentos leitor(copia.path(), log, relogio);
-        leitor.Carrega();
-        for (const TDiarioAbastecimentos::Entrada& e : leitor.Pendentes()) {
-            if (auto r = Decodifica(e.Bytes, e.Forma == TFormaRegistro::Fid, false))
-                registros.push_back(std::move(*r));
-        }
+    for (const TDiarioAbastecimentos::Entrada& e :
+         TDiarioAbastecimentos::LePendentes(diretorioPrograma)) {
+        if (auto r = Decodifica(e.Bytes, e.Forma == TFormaRegistro::Fid, false))
+            registros.push_back(std::move(*r));
     }
     for (const TRegistroRetido& retido :
          LeRegistrosRetidos(pasta.filePath(TDiarioAbastecimentos::NomeArquivoRetidos()))) {
