@@ -21,7 +21,7 @@ void TMonitorEstacao::Pronto(const TEstadoCiclo& estado) {
         m_ambiente.Supervisor->Pronto();
 }
 
-void TMonitorEstacao::Lido() {
+void TMonitorEstacao::Lido(bool /*abastecimento*/) {
     m_metricas.UltimaLeitura = m_ambiente.Relogio.Agora();
 }
 

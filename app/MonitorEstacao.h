@@ -58,7 +58,7 @@ class TMonitorEstacao final : public TObservadorCaptura {
     void Parando();
 
     // The concentrator answered a read.
-    void Lido() override;
+    void Lido(bool abastecimento) override;
     void Gravado(const TAbastecimentoGravado& abastecimento) override;
     void Retido() override { ++m_metricas.Retidos; }
     void Descartado() override { ++m_metricas.Descartados; }

@@ -18,6 +18,21 @@ class TDialogos {
     // the button chosen; a box dismissed without a choice answers Nao.
     virtual TResposta Mensagem(TTipoMensagem tipo, const QString& texto, TBotoes botoes) = 0;
 
+    // A box with one "OK" that nobody has to answer: it is shown and the
+    // caller goes on at once. The polling cycle's boxes: the station is
+    // often unwatched, and the cycle never waits on a person. By default
+    // the modal box.
+    virtual void Aviso(TTipoMensagem tipo, const QString& texto) {
+        Mensagem(tipo, texto, TBotoes::Ok);
+    }
+    // A question that answers itself: after `segundos` with nobody there it
+    // answers `padrao`, counting down on that button. By default the modal
+    // box.
+    virtual TResposta MensagemComPrazo(TTipoMensagem tipo, const QString& texto, TBotoes botoes,
+                                       int /*segundos*/, TResposta /*padrao*/) {
+        return Mensagem(tipo, texto, botoes);
+    }
+
     void Informacao(const QString& texto) {
         Mensagem(TTipoMensagem::Informacao, texto, TBotoes::Ok);
     }

@@ -30,7 +30,6 @@ void TCapturaComDiario::ProcessaAbastecimentoFID(const TAbastecimentoFid& regist
 
 void TCapturaComDiario::CarregaPendentes() {
     m_diario.Carrega();
-    m_controle.clear();
 }
 
 bool TCapturaComDiario::DiscoDisponivel() {
@@ -68,16 +67,20 @@ bool TCapturaComDiario::RetomaPendentes() {
 }
 
 void TCapturaComDiario::Novo(const QByteArray& bytes, TFormaRegistro forma) {
-    Avisa(m_captura.Observadores(), [](TObservadorCaptura& o) { o.Lido(); });
-    if (bytes.isEmpty() || bytes.at(0) == 0)
+    const bool presente = !bytes.isEmpty() && bytes.at(0) != 0;
+    Avisa(m_captura.Observadores(), [presente](TObservadorCaptura& o) { o.Lido(presente); });
+    if (!presente)
         return;  // no fueling this cycle
     std::int64_t numero = 0;
     try {
         numero = m_diario.Registra(bytes, forma);
     } catch (const std::exception& e) {
         // The fueling is no longer in the concentrator and not on disk here:
-        // say so with its bytes, and still try to store it.
+        // stored first, then told, with its bytes, so nothing waits on a
+        // person between the two.
         const QString motivo = MensagemDe(e);
+        const TResultadoCaptura r = ComRegistro(
+            bytes, forma, [this](const auto& registro) { return m_captura.Armazena(registro); });
         try {
             m_log.GravaLogErro(QStringLiteral("Abastecimento não registrado em ") +
                                TDiarioAbastecimentos::NomeArquivo() + QStringLiteral(": ") +
@@ -88,9 +91,8 @@ void TCapturaComDiario::Novo(const QByteArray& bytes, TFormaRegistro forma) {
         }
         if (m_restaura)
             m_restaura();
-        m_dialogos.Erro(TextoErroLeitura(motivo));
-        m_captura.DefineSilencioso(false);
-        ComRegistro(bytes, forma, [this](const auto& r) { Entrega(m_captura, r); });
+        m_dialogos.Aviso(TTipoMensagem::Erro, TextoErroLeitura(motivo));
+        m_captura.Mostra(r);
         return;
     }
     Tenta(numero, true);
@@ -100,11 +102,10 @@ bool TCapturaComDiario::Tenta(std::int64_t numero, bool primeira) {
     const TDiarioAbastecimentos::Entrada* e = m_diario.Procura(numero);
     if (!e)
         return true;
-    // Copies: the entry goes away as it is cleared.
-    const QByteArray bytes = e->Bytes;
-    const TFormaRegistro forma = e->Forma;
+    // A copy: the entry goes away as it is cleared.
+    const TDiarioAbastecimentos::Entrada entrada = *e;
     try {
-        return TentaRegistro(numero, bytes, forma, primeira);
+        return TentaRegistro(entrada, primeira);
     } catch (const std::exception& erro) {
         // A journal file that cannot be written: whatever is still pending
         // is tried again.
@@ -116,19 +117,20 @@ bool TCapturaComDiario::Tenta(std::int64_t numero, bool primeira) {
     return m_diario.Procura(numero) == nullptr;
 }
 
-bool TCapturaComDiario::TentaRegistro(std::int64_t numero, const QByteArray& bytes,
-                                      TFormaRegistro forma, bool primeira) {
-    const auto tamanho = qsizetype(TamanhoRegistro(forma));
-    if (bytes.size() != tamanho) {
-        Retem(numero,
-              QStringLiteral("Registro de %1 bytes, esperados %2").arg(bytes.size()).arg(tamanho));
+bool TCapturaComDiario::TentaRegistro(const TDiarioAbastecimentos::Entrada& e, bool primeira) {
+    const std::int64_t numero = e.Numero;
+    const auto tamanho = qsizetype(TamanhoRegistro(e.Forma));
+    if (e.Bytes.size() != tamanho) {
+        Retem(numero, QStringLiteral("Registro de %1 bytes, esperados %2")
+                          .arg(e.Bytes.size())
+                          .arg(tamanho));
         return true;
     }
     if (!primeira) {
         // Committed by an earlier attempt whose clearing never reached the
         // file (a crash in between): it must not be stored twice.
         try {
-            if (ComRegistro(bytes, forma,
+            if (ComRegistro(e.Bytes, e.Forma,
                             [this](const auto& r) { return m_captura.JaGravado(r); })) {
                 Conclui(numero);
                 return true;
@@ -140,61 +142,70 @@ bool TCapturaComDiario::TentaRegistro(std::int64_t numero, const QByteArray& byt
         }
     }
 
-    TControle& controle = m_controle[numero];
-    m_captura.DefineSilencioso(controle.Reportado);
-    ComRegistro(bytes, forma, [this](const auto& r) { Entrega(m_captura, r); });
-    switch (m_captura.Desfecho()) {
+    const TResultadoCaptura r =
+        ComRegistro(e.Bytes, e.Forma, [&](const auto& registro) {
+            return m_captura.Armazena(registro, e.LinhaEscrita);
+        });
+    const bool linhaEscrita = e.LinhaEscrita || r.LinhaEscrita;
+    // Every box comes once the journal says what became of the fueling.
+    switch (r.Desfecho) {
         case TDesfechoCaptura::SemAbastecimento:
         case TDesfechoCaptura::Gravado:
             Conclui(numero);
+            m_captura.Mostra(r);
             return true;
         case TDesfechoCaptura::BicoDesconhecido:
         case TDesfechoCaptura::GravadoSemLinha:
             // Reported as always; kept so that its money is not lost, and
             // never stored again (that would repeat the log line and the
             // sequence increment).
-            Retem(numero, m_captura.MotivoFalha());
+            Retem(numero, r.Motivo);
+            m_captura.Mostra(r);
             return true;
         case TDesfechoCaptura::SemConexao:
         case TDesfechoCaptura::Bloqueado:
-            m_esperouBloqueio = m_captura.Desfecho() == TDesfechoCaptura::Bloqueado;
+            m_esperouBloqueio = r.Desfecho == TDesfechoCaptura::Bloqueado;
+            m_diario.AnotaEstado(numero, e.Tentativas, e.Reportado, linhaEscrita);
             return false;
         case TDesfechoCaptura::SemEstrutura:
             // Not the fueling's fault and not counted against it: it waits in
             // the journal, and the next ones in the concentrator, until the
             // structure is put back. Told once, in a box and a line.
-            if (!controle.Reportado) {
-                controle.Reportado = true;
+            m_diario.AnotaEstado(numero, e.Tentativas, true, linhaEscrita);
+            if (!e.Reportado) {
                 m_log.GravaLogErro(QStringLiteral("Abastecimento aguardando no arquivo ") +
                                    TDiarioAbastecimentos::NomeArquivo() + QStringLiteral(": ") +
-                                   m_captura.MotivoFalha());
+                                   r.Motivo);
+                m_captura.Mostra(r);
             }
             return false;
         case TDesfechoCaptura::Falhou:
             break;
     }
-    controle.Reportado = true;
-    ++controle.Tentativas;
-    QString motivo = ComRegistro(bytes, forma, [](const auto& r) { return DefeitoPermanente(r); });
-    if (motivo.isEmpty()) {
-        if (controle.Tentativas < TentativasMaximas)
-            return false;
-        motivo = m_captura.MotivoFalha();
+    const int tentativas = e.Tentativas + 1;
+    QString motivo = ComRegistro(e.Bytes, e.Forma, [](const auto& reg) { return DefeitoPermanente(reg); });
+    if (motivo.isEmpty() && tentativas < TentativasMaximas) {
+        m_diario.AnotaEstado(numero, tentativas, true, linhaEscrita);
+        if (!e.Reportado)
+            m_captura.Mostra(r);
+        return false;
     }
+    if (motivo.isEmpty())
+        motivo = r.Motivo;
     Retem(numero, motivo);
     m_log.GravaLogErro(QStringLiteral("Abastecimento guardado em ") +
                        TDiarioAbastecimentos::NomeArquivoRetidos() + QStringLiteral(": ") + motivo);
+    if (!e.Reportado)
+        m_captura.Mostra(r);
     return true;
 }
 
 void TCapturaComDiario::Conclui(std::int64_t numero) {
-    m_controle.erase(numero);
     m_diario.Conclui(numero);
 }
 
 void TCapturaComDiario::Retem(std::int64_t numero, const QString& motivo) {
     m_diario.Retem(numero, motivo);
-    m_controle.erase(numero);
     Avisa(m_captura.Observadores(), [](TObservadorCaptura& o) { o.Retido(); });
 }
 

@@ -5,7 +5,6 @@
 #include <QtGlobal>
 #include <cstdint>
 #include <functional>
-#include <map>
 
 #include "capture/Captura.h"
 #include "capture/DiarioAbastecimentos.h"
@@ -22,8 +21,8 @@ class TRelogio;
 class TCapturaComDiario final : public TCaptura {
   public:
     // One bad fueling must not hold the station up for ever: after this many
-    // failed attempts in a run (a lost link does not count) it is kept with
-    // its last reason.
+    // failed attempts (a lost link does not count; the journal keeps the
+    // count across restarts) it is kept with its last reason.
     static constexpr int TentativasMaximas = 10;
 
     // `diretorio` is the program's: the journal and the kept-records file
@@ -51,16 +50,10 @@ class TCapturaComDiario final : public TCaptura {
     TCapturaAbastecimento& Captura() { return m_captura; }
 
   private:
-    struct TControle {
-        int Tentativas = 0;
-        bool Reportado = false;  // the error box came already
-    };
-
     void Novo(const QByteArray& bytes, TFormaRegistro forma);
     // One attempt at an entry; true when it left the journal.
     bool Tenta(std::int64_t numero, bool primeira);
-    bool TentaRegistro(std::int64_t numero, const QByteArray& bytes, TFormaRegistro forma,
-                       bool primeira);
+    bool TentaRegistro(const TDiarioAbastecimentos::Entrada& entrada, bool primeira);
     void Conclui(std::int64_t numero);
     void Retem(std::int64_t numero, const QString& motivo);
 
@@ -70,7 +63,6 @@ class TCapturaComDiario final : public TCaptura {
     std::function<void()> m_restaura;
     TCapturaAbastecimento m_captura;
     TDiarioAbastecimentos m_diario;
-    std::map<std::int64_t, TControle> m_controle;
     bool m_esperouBloqueio = false;
     bool m_semDisco = false;
     struct TContagemRetidos {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 
+#include "base/ArquivoInteiro.h"
 #include "base/Erro.h"
 #include "base/RegistroLog.h"
 #include "base/Relogio.h"
@@ -91,6 +92,23 @@ InterpretaDiario(const QByteArray& conteudo,
             pendentes.push_back(std::move(e));
             continue;
         }
+        if (!cortada && campos.size() == 4 && campos[0] == "T") {
+            bool ok = false;
+            bool okTentativas = false;
+            const std::int64_t numero = campos[1].toLongLong(&ok);
+            const int tentativas = campos[2].toInt(&okTentativas);
+            const QByteArray& marcas = campos[3];
+            auto alvo = std::find_if(pendentes.begin(), pendentes.end(),
+                                     [&](const auto& p) { return p.Numero == numero; });
+            if (ok && okTentativas && tentativas >= 0 && marcas.size() == 2 &&
+                (marcas[0] == 'R' || marcas[0] == '-') && (marcas[1] == 'L' || marcas[1] == '-') &&
+                alvo != pendentes.end()) {
+                alvo->Tentativas = tentativas;
+                alvo->Reportado = marcas[0] == 'R';
+                alvo->LinhaEscrita = marcas[1] == 'L';
+                continue;
+            }
+        }
         bool ok = false;
         const std::int64_t concluida =
             campos.size() == 2 && campos[0] == "C" ? campos[1].toLongLong(&ok) : 0;
@@ -148,18 +166,23 @@ QByteArray TDiarioAbastecimentos::Linha(const Entrada& e) {
            ' ' + LetraForma(e.Forma) + ' ' + e.Bytes.toHex().toUpper() + "\r\n";
 }
 
+QByteArray TDiarioAbastecimentos::LinhaEstado(const Entrada& e) {
+    return "T " + QByteArray::number(e.Numero) + ' ' + QByteArray::number(e.Tentativas) + ' ' +
+           (e.Reportado ? 'R' : '-') + (e.LinhaEscrita ? 'L' : '-') + "\r\n";
+}
+
+bool TDiarioAbastecimentos::TemEstado(const Entrada& e) {
+    return e.Tentativas > 0 || e.Reportado || e.LinhaEscrita;
+}
+
 void TDiarioAbastecimentos::Reescreve() {
-    const QString destino = Caminho(NomeArquivo());
-    const QString temporario = destino + QStringLiteral(".tmp");
-    QFile::remove(temporario);
     QByteArray conteudo;
-    for (const Entrada& e : m_pendentes)
+    for (const Entrada& e : m_pendentes) {
         conteudo += Linha(e);
-    Acrescenta(NomeArquivo() + QStringLiteral(".tmp"), conteudo, true);
-    if (::rename(QFile::encodeName(temporario).constData(),
-                 QFile::encodeName(destino).constData()) != 0) {
-        throw EErro(ErroArquivo(destino));
+        if (TemEstado(e))
+            conteudo += LinhaEstado(e);
     }
+    GravaArquivoInteiro(Caminho(NomeArquivo()), conteudo, TSubstituicao::Substitui, true);
 }
 
 void TDiarioAbastecimentos::Acrescenta(const QString& arquivo, const QByteArray& linha,
@@ -173,7 +196,7 @@ void TDiarioAbastecimentos::Acrescenta(const QString& arquivo, const QByteArray&
         return EErro(ErroArquivo(Caminho(arquivo)));
     };
     m_erroSistema = 0;
-    const int fd = ::open(caminho.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(caminho.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         throw falha(fd);
     const off_t antes = ::lseek(fd, 0, SEEK_END);
@@ -220,7 +243,7 @@ bool TDiarioAbastecimentos::RefazReserva() {
     if (QFileInfo(caminho).size() == TamanhoReserva)
         return true;
     const QByteArray nome = QFile::encodeName(caminho);
-    const int fd = ::open(nome.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(nome.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     // Blocks really taken, not a sparse file that would free nothing.
@@ -257,6 +280,21 @@ std::int64_t TDiarioAbastecimentos::Registra(const QByteArray& bytes, TFormaRegi
     return m_pendentes.back().Numero;
 }
 
+void TDiarioAbastecimentos::AnotaEstado(std::int64_t numero, int tentativas, bool reportado,
+                                        bool linhaEscrita) {
+    auto e = std::find_if(m_pendentes.begin(), m_pendentes.end(),
+                          [&](const Entrada& p) { return p.Numero == numero; });
+    if (e == m_pendentes.end())
+        return;
+    if (e->Tentativas == tentativas && e->Reportado == reportado &&
+        e->LinhaEscrita == linhaEscrita)
+        return;
+    e->Tentativas = tentativas;
+    e->Reportado = reportado;
+    e->LinhaEscrita = linhaEscrita;
+    Acrescenta(NomeArquivo(), LinhaEstado(*e), true);
+}
+
 void TDiarioAbastecimentos::Conclui(std::int64_t numero) {
     const auto antes = m_pendentes.size();
     std::erase_if(m_pendentes, [&](const Entrada& p) { return p.Numero == numero; });
@@ -264,9 +302,12 @@ void TDiarioAbastecimentos::Conclui(std::int64_t numero) {
         return;
     if (m_pendentes.empty()) {
         // Nothing left to keep: start the file afresh.
-        QFile arquivo(Caminho(NomeArquivo()));
-        if (arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        const QByteArray nome = QFile::encodeName(Caminho(NomeArquivo()));
+        const int fd = ::open(nome.constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
             return;
+        }
     }
     // A lost "C" line only means the entry is looked at again: its row is
     // found and it is cleared then, so no flush is needed here.

@@ -19,9 +19,12 @@ class TRelogio;
 //
 // File "AbastecimentosPendentes", one entry a line, Windows line ends:
 //   P <n> <dd/mm/yyyy hh:mm:ss> <S|F> <record bytes in hexadecimal>
+//   T <n> <attempts> <R|-><L|->
 //   C <n>
 // "P" is a fueling read from the concentrator (S the standard record, F the
-// one with the tag), "C" clears entry n. Once nothing is pending the file is
+// one with the tag), "T" what became of its failed attempts so far (how many
+// counted against it, R: its error box came already, L: its activity-log
+// line is written), "C" clears entry n. Once nothing is pending the file is
 // emptied.
 //
 // File "AbastecimentosRetidos": fuelings that could not be stored and need
@@ -34,6 +37,12 @@ class TDiarioAbastecimentos {
         QDateTime Lido;
         TFormaRegistro Forma = TFormaRegistro::Padrao;
         QByteArray Bytes;
+        // Failed attempts that count against it, its box shown already, its
+        // activity-log line written: a restart neither starts the count
+        // again nor shows the box or writes the line a second time.
+        int Tentativas = 0;
+        bool Reportado = false;
+        bool LinhaEscrita = false;
     };
 
     TDiarioAbastecimentos(QString diretorio, TRegistroLog& log, const TRelogio& relogio);
@@ -66,6 +75,10 @@ class TDiarioAbastecimentos {
     // Raises when the file cannot be written: the fueling must then not be
     // taken as safe.
     std::int64_t Registra(const QByteArray& bytes, TFormaRegistro forma);
+    // Writes what became of an entry's failed attempts, flushed to disk.
+    // Raises when the file cannot be written (the entry keeps the new state
+    // for this run).
+    void AnotaEstado(std::int64_t numero, int tentativas, bool reportado, bool linhaEscrita);
     void Conclui(std::int64_t numero);
     // Keeps the record with its reason in AbastecimentosRetidos, then clears it.
     void Retem(std::int64_t numero, const QString& motivo);
@@ -78,6 +91,8 @@ class TDiarioAbastecimentos {
 
   private:
     static QByteArray Linha(const Entrada& e);
+    static QByteArray LinhaEstado(const Entrada& e);
+    static bool TemEstado(const Entrada& e);
     void Acrescenta(const QString& arquivo, const QByteArray& linha, bool sincroniza);
     void Reescreve();
     bool RefazReserva();

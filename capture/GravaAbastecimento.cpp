@@ -2,7 +2,6 @@
 
 #include <QDate>
 
-#include "base/Dialogos.h"
 #include "base/Erro.h"
 #include "base/RegistroLog.h"
 #include "base/Utilitarios.h"
@@ -49,15 +48,13 @@ const QString kFidVazio = QStringLiteral("0000000000000000");
 constexpr int kSegundosDoDia = 24 * 60 * 60;
 }  // namespace
 
-TGravacaoAbastecimento::TGravacaoAbastecimento(TEstacao& estacao, TRegistroLog& log,
-                                               TDialogos& dialogos)
+TGravacaoAbastecimento::TGravacaoAbastecimento(TEstacao& estacao, TRegistroLog& log)
     : m_estacao(estacao),
       m_conexao(estacao.CnVarmeno()),
       m_mvAbast(estacao.MvAbast()),
       m_paraPosto(estacao.ParaPosto()),
       m_sequenciaAbast(estacao.SequenciaAbast()),
-      m_log(log),
-      m_dialogos(dialogos) {}
+      m_log(log) {}
 
 QTime TGravacaoAbastecimento::HorarioLivre(const QString& data, const QTime& inicio,
                                            const QString& codBico) {
@@ -82,6 +79,7 @@ QTime TGravacaoAbastecimento::HorarioLivre(const QString& data, const QTime& ini
 void TGravacaoAbastecimento::GravaAbastecimento(QString& hora, const TDadosAbastecimento& a) {
     m_insercaoFalhou = false;
     m_motivoInsercao.clear();
+    m_linhaEscrita = false;
     try {
         const QTime lida = StrToTime(hora);
         hora = TimeToStr(HorarioLivre(a.Data, lida, a.CodBico));
@@ -119,11 +117,11 @@ void TGravacaoAbastecimento::GravaAbastecimento(QString& hora, const TDadosAbast
                 // stored again, not given up.
                 if (ConexaoCaiu(e, m_conexao) || RegistroBloqueado(e) || FaltaEstrutura(e))
                     throw;
+                // Its box comes from the caller once the transaction has
+                // ended: a box never holds a transaction and its locks.
                 const QString mensagem = MensagemDe(e);
                 m_insercaoFalhou = true;
                 m_motivoInsercao = mensagem;
-                m_dialogos.Informacao(QStringLiteral("Erro ao tentar gravar o abastecimento ") +
-                                      mensagem);
                 m_log.GravaLogErro(
                     QStringLiteral("Erro ao tentar gravar o abastecimento:  Sequencia: ") +
                     QString::number(sequencia) + QStringLiteral(" Data: ") + DateToStr(data) +
@@ -132,9 +130,13 @@ void TGravacaoAbastecimento::GravaAbastecimento(QString& hora, const TDadosAbast
             }
         }
 
-        m_log.EscreveLinhaLog(a.Data, hora, a.CodBico, a.Litragem, a.Valor, a.PrecoUnit,
-                              QString::number(LeSequencia()), QString::number(a.Id),
-                              a.CodigoConcentrador);
+        // An earlier attempt at this fueling, undone, left its line already.
+        if (!m_linhaJaEscrita) {
+            m_log.EscreveLinhaLog(a.Data, hora, a.CodBico, a.Litragem, a.Valor, a.PrecoUnit,
+                                  QString::number(LeSequencia()), QString::number(a.Id),
+                                  a.CodigoConcentrador);
+            m_linhaEscrita = true;
+        }
         if (a.Id == UltimoRegistroDoCiclo && !m_semIncremento)
             IncrementaSequencia();
     } catch (...) {

@@ -8,7 +8,6 @@
 class TConexao;
 class TDataSet;
 class TDataSetEditavel;
-class TDialogos;
 class TEstacao;
 class TRegistroLog;
 
@@ -49,12 +48,13 @@ class TGravacaoAbastecimento final {
   public:
     // The station outlives this object; its FID switch is read at every
     // fueling, since start-up sets it after the window exists.
-    TGravacaoAbastecimento(TEstacao& estacao, TRegistroLog& log, TDialogos& dialogos);
+    TGravacaoAbastecimento(TEstacao& estacao, TRegistroLog& log);
     Q_DISABLE_COPY_MOVE(TGravacaoAbastecimento)
 
     // `hora` comes in as read ("hh:mm" or "hh:mm:ss") and leaves as stored
-    // (hh:mm:ss). A failed INSERT is reported here and storing goes on; any
-    // other failure raises "Erro ao Gravar o Abastecimento".
+    // (hh:mm:ss). A failed INSERT is written to the error log and storing
+    // goes on (InsercaoFalhou: the caller shows its box once the transaction
+    // has ended); any other failure raises "Erro ao Gravar o Abastecimento".
     void GravaAbastecimento(QString& hora, const TDadosAbastecimento& abastecimento);
 
     int LeSequencia();
@@ -70,6 +70,12 @@ class TGravacaoAbastecimento final {
     // database's message.
     bool InsercaoFalhou() const { return m_insercaoFalhou; }
     const QString& MotivoInsercao() const { return m_motivoInsercao; }
+    // The fueling's activity-log line came from an earlier attempt that was
+    // undone: it is not written again.
+    void DefineLinhaJaEscrita(bool escrita) { m_linhaJaEscrita = escrita; }
+    // Whether the last GravaAbastecimento wrote the line (it stays in the
+    // file whatever becomes of the transaction).
+    bool LinhaEscrita() const { return m_linhaEscrita; }
 
     // Whether IncrementaSequencia ran since the last call to
     // InicioDaUnidade. After a rollback the cached value is ahead of the
@@ -93,12 +99,13 @@ class TGravacaoAbastecimento final {
     TDataSet& m_paraPosto;
     TDataSetEditavel& m_sequenciaAbast;
     TRegistroLog& m_log;
-    TDialogos& m_dialogos;
     bool m_recarrega = false;
     bool m_semIncremento = false;
     bool m_incrementoNaUnidade = false;
     bool m_insercaoFalhou = false;
     QString m_motivoInsercao;
+    bool m_linhaJaEscrita = false;
+    bool m_linhaEscrita = false;
     bool m_cacheSujo = false;
     QString m_sqlParaPosto;
 };

@@ -20,9 +20,9 @@ struct TAbastecimentoGravado {
 class TObservadorCaptura {
   public:
     virtual ~TObservadorCaptura() = default;
-    // The concentrator answered a read, with a fueling or without one; the
-    // journal's retries are no read.
-    virtual void Lido() {}
+    // The concentrator answered a read, with a fueling (`abastecimento`) or
+    // without one; the journal's retries are no read.
+    virtual void Lido(bool /*abastecimento*/) {}
     virtual void Gravado(const TAbastecimentoGravado& /*abastecimento*/) {}
     // Moved to the kept-records file.
     virtual void Retido() {}

@@ -108,15 +108,38 @@ QString DefeitoPermanente(const TAbastecimentoFid& registro) {
 
 TCapturaAbastecimento::TCapturaAbastecimento(TAmbiente ambiente)
     : m_ambiente(std::move(ambiente)),
-      m_gravacao(m_ambiente.Estacao, m_ambiente.Log, m_ambiente.Dialogos),
+      m_gravacao(m_ambiente.Estacao, m_ambiente.Log),
       m_continuidade(m_ambiente.Log, m_ambiente.Observadores) {}
 
 void TCapturaAbastecimento::ProcessaAbastecimento(const TAbastecimento& registro) {
-    Processa(registro);
+    Mostra(Armazena(registro));
 }
 
 void TCapturaAbastecimento::ProcessaAbastecimentoFID(const TAbastecimentoFid& registro) {
-    Processa(registro);
+    Mostra(Armazena(registro));
+}
+
+TResultadoCaptura TCapturaAbastecimento::Armazena(const TAbastecimento& registro,
+                                                  bool linhaJaEscrita) {
+    return Processa(registro, linhaJaEscrita);
+}
+
+TResultadoCaptura TCapturaAbastecimento::Armazena(const TAbastecimentoFid& registro,
+                                                  bool linhaJaEscrita) {
+    return Processa(registro, linhaJaEscrita);
+}
+
+void TCapturaAbastecimento::Mostra(const TResultadoCaptura& r) {
+    if (r.Desfecho == TDesfechoCaptura::GravadoSemLinha) {
+        m_ambiente.Dialogos.Aviso(TTipoMensagem::Informacao,
+                                  QStringLiteral("Erro ao tentar gravar o abastecimento ") +
+                                      r.Motivo);
+    }
+    if (!r.Erro.isEmpty()) {
+        if (m_ambiente.RestoreMainWindow)
+            m_ambiente.RestoreMainWindow();
+        m_ambiente.Dialogos.Aviso(TTipoMensagem::Erro, TextoErroLeitura(r.Erro));
+    }
 }
 
 bool TCapturaAbastecimento::JaGravado(const TAbastecimento& registro) {
@@ -161,27 +184,31 @@ bool TCapturaAbastecimento::AbreBicos() {
 }
 
 template <typename TRegistro>
-void TCapturaAbastecimento::Processa(const TRegistro& registro) {
-    m_desfecho = TDesfechoCaptura::SemAbastecimento;
-    m_motivo.clear();
+TResultadoCaptura TCapturaAbastecimento::Processa(const TRegistro& registro, bool linhaJaEscrita) {
+    TResultadoCaptura r;
+    // What the getters tell, whichever way this ends.
+    const auto guarda = qScopeGuard([&] {
+        m_desfecho = r.Desfecho;
+        m_motivo = r.Motivo;
+    });
     if (!registro.Presente())
-        return;
+        return r;
     QString codBico;
     // Once the fueling is stored or given up, whatever happened.
     const auto confere = qScopeGuard([&] {
-        if (m_desfecho == TDesfechoCaptura::Gravado)
+        if (r.Desfecho == TDesfechoCaptura::Gravado)
             m_continuidade.Gravado(codBico, registro.Registro(), registro.TotalLitros(),
                                    registro.Encerrante());
         else
             m_continuidade.Entregue(registro.Registro());
     });
     if (const QString invalidos = NumerosInvalidos(registro); !invalidos.isEmpty()) {
-        ErroLeitura(invalidos, TDesfechoCaptura::Falhou);
-        return;
+        ErroLeitura(r, invalidos, TDesfechoCaptura::Falhou);
+        return r;
     }
     if (Arredonda(registro.TotalLitros(), 2) == 0 || Arredonda(registro.PU(), 2) == 0) {
         Avisa(m_ambiente.Observadores, [](TObservadorCaptura& o) { o.Descartado(); });
-        return;
+        return r;
     }
 
     try {
@@ -191,16 +218,16 @@ void TCapturaAbastecimento::Processa(const TRegistro& registro) {
             codFid = Texto(registro.CodFid());
 
         if (!AbreBicos()) {
-            m_desfecho = TDesfechoCaptura::BicoDesconhecido;
-            m_motivo = QStringLiteral(
+            r.Desfecho = TDesfechoCaptura::BicoDesconhecido;
+            r.Motivo = QStringLiteral(
                            "O sistema não encontrou nenhum bico relacionado com o "
                            "concentrador ") +
                        m_codigoConcentrador + QStringLiteral(" ID: ") +
                        PreencheZeros(QString::number(registro.Registro()), 3) +
                        QStringLiteral(" Dinheiro: ") + FloatToStr(registro.TotalDinheiro()) +
                        QStringLiteral(" Litros: ") + FloatToStr(registro.TotalLitros());
-            m_ambiente.Log.GravaLogErro(m_motivo);
-            return;
+            m_ambiente.Log.GravaLogErro(r.Motivo);
+            return r;
         }
 
         PreparaContinuidade(Texto(registro.Data()));
@@ -232,40 +259,43 @@ void TCapturaAbastecimento::Processa(const TRegistro& registro) {
         QString hora = Texto(registro.Hora());
 
         m_gravacao.InicioDaUnidade();
+        m_gravacao.DefineLinhaJaEscrita(linhaJaEscrita);
         {
             // Undone before the error is handled below, when not confirmed.
             TTransacao unidade(m_ambiente.Estacao.CnVarmeno(), TDonoTransacao::Ciclo);
+            const auto linha = qScopeGuard([&] { r.LinhaEscrita = m_gravacao.LinhaEscrita(); });
             m_gravacao.GravaAbastecimento(hora, a);
             unidade.Confirma();
         }
         if (m_gravacao.InsercaoFalhou()) {
-            m_desfecho = TDesfechoCaptura::GravadoSemLinha;
-            m_motivo = m_gravacao.MotivoInsercao();
+            r.Desfecho = TDesfechoCaptura::GravadoSemLinha;
+            r.Motivo = m_gravacao.MotivoInsercao();
         } else {
-            m_desfecho = TDesfechoCaptura::Gravado;
-            const TAbastecimentoGravado gravado{a.CodBico, a.CodigoConcentrador, a.Data, hora,
-                                                a.Litragem, a.Valor, a.PrecoUnit};
+            r.Desfecho = TDesfechoCaptura::Gravado;
+            r.Gravado = TAbastecimentoGravado{a.CodBico,   a.CodigoConcentrador, a.Data, hora,
+                                              a.Litragem, a.Valor, a.PrecoUnit};
             Avisa(m_ambiente.Observadores,
-                  [&gravado](TObservadorCaptura& o) { o.Gravado(gravado); });
+                  [&r](TObservadorCaptura& o) { o.Gravado(*r.Gravado); });
         }
         if (m_ambiente.ProcessaEventos)
             m_ambiente.ProcessaEventos();
     } catch (const std::exception& e) {
         const auto* banco = dynamic_cast<const EErroBanco*>(&e);
         if (ConexaoCaiu(e, m_ambiente.Estacao.CnVarmeno()))
-            ErroLeitura(MensagemDe(e), TDesfechoCaptura::SemConexao);
+            ErroLeitura(r, MensagemDe(e), TDesfechoCaptura::SemConexao);
         else if (RegistroBloqueado(e))
-            ErroLeitura(MensagemDe(e), TDesfechoCaptura::Bloqueado);
+            ErroLeitura(r, MensagemDe(e), TDesfechoCaptura::Bloqueado);
         else if (FaltaEstrutura(e))
-            ErroLeitura(MensagemDe(e) + QStringLiteral(": ") + banco->TextoBanco(),
+            ErroLeitura(r, MensagemDe(e) + QStringLiteral(": ") + banco->TextoBanco(),
                         TDesfechoCaptura::SemEstrutura);
         else
-            ErroLeitura(MensagemDe(e), TDesfechoCaptura::Falhou);
+            ErroLeitura(r, MensagemDe(e), TDesfechoCaptura::Falhou);
     } catch (...) {
-        ErroLeitura(QStringLiteral("Erro desconhecido"), m_ambiente.Estacao.CnVarmeno().Connected()
-                                                             ? TDesfechoCaptura::Falhou
-                                                             : TDesfechoCaptura::SemConexao);
+        ErroLeitura(r, QStringLiteral("Erro desconhecido"),
+                    m_ambiente.Estacao.CnVarmeno().Connected() ? TDesfechoCaptura::Falhou
+                                                                 : TDesfechoCaptura::SemConexao);
     }
+    return r;
 }
 
 void TCapturaAbastecimento::PreparaContinuidade(const QString& data) {
@@ -287,13 +317,14 @@ void TCapturaAbastecimento::PreparaContinuidade(const QString& data) {
     }
 }
 
-void TCapturaAbastecimento::ErroLeitura(const QString& mensagem, TDesfechoCaptura desfecho) {
+void TCapturaAbastecimento::ErroLeitura(TResultadoCaptura& r, const QString& mensagem,
+                                        TDesfechoCaptura desfecho) {
     // Committed already when only the event step failed.
     const bool comprometido =
-        m_desfecho == TDesfechoCaptura::Gravado || m_desfecho == TDesfechoCaptura::GravadoSemLinha;
+        r.Desfecho == TDesfechoCaptura::Gravado || r.Desfecho == TDesfechoCaptura::GravadoSemLinha;
     if (!comprometido) {
-        m_desfecho = desfecho;
-        m_motivo = mensagem;
+        r.Desfecho = desfecho;
+        r.Motivo = mensagem;
         if (m_gravacao.IncrementoNaUnidade()) {
             try {
                 m_gravacao.DescartaIncremento();
@@ -303,13 +334,9 @@ void TCapturaAbastecimento::ErroLeitura(const QString& mensagem, TDesfechoCaptur
         }
     }
     // A lost link, or a row another program holds, is no operator's
-    // business: the fueling waits for a later cycle. A fueling tried again
-    // was reported the first time.
+    // business: the fueling waits for a later cycle.
     const bool espera =
         desfecho == TDesfechoCaptura::SemConexao || desfecho == TDesfechoCaptura::Bloqueado;
-    if (!comprometido && (espera || m_silencioso))
-        return;
-    if (m_ambiente.RestoreMainWindow)
-        m_ambiente.RestoreMainWindow();
-    m_ambiente.Dialogos.Erro(TextoErroLeitura(mensagem));
+    if (comprometido || !espera)
+        r.Erro = mensagem;
 }

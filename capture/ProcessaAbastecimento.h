@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <optional>
 
 #include "capture/Captura.h"
 #include "capture/ContinuidadeAbastecimentos.h"
@@ -48,6 +49,22 @@ enum class TDesfechoCaptura {
     SemEstrutura,
 };
 
+// What became of one record. Storing shows nothing and brings no window up:
+// whoever stored it shows what is due (TCapturaAbastecimento::Mostra) once
+// the transaction has ended and its own bookkeeping is on disk.
+struct TResultadoCaptura {
+    TDesfechoCaptura Desfecho = TDesfechoCaptura::SemAbastecimento;
+    // Why it was not stored (see MotivoFalha).
+    QString Motivo;
+    // The error box of a failed capture is due, with this message.
+    QString Erro;
+    // This attempt wrote the fueling's activity-log line; it stays in the
+    // file whatever became of the transaction.
+    bool LinhaEscrita = false;
+    // The row committed, when there is one.
+    std::optional<TAbastecimentoGravado> Gravado;
+};
+
 // Decodes the records the concentrator hands over and stores each fueling in
 // one transaction of its own.
 class TCapturaAbastecimento final : public TCaptura {
@@ -67,8 +84,18 @@ class TCapturaAbastecimento final : public TCaptura {
     explicit TCapturaAbastecimento(TAmbiente ambiente);
     Q_DISABLE_COPY_MOVE(TCapturaAbastecimento)
 
+    // Armazena, then Mostra.
     void ProcessaAbastecimento(const TAbastecimento& registro) override;
     void ProcessaAbastecimentoFID(const TAbastecimentoFid& registro) override;
+
+    // Decodes and stores one record; raises nothing, shows nothing.
+    // `linhaJaEscrita`: an earlier attempt, undone, wrote its activity-log
+    // line already.
+    TResultadoCaptura Armazena(const TAbastecimento& registro, bool linhaJaEscrita = false);
+    TResultadoCaptura Armazena(const TAbastecimentoFid& registro, bool linhaJaEscrita = false);
+    // The boxes a result calls for, none of them waiting for anyone: the
+    // failed INSERT's, and the error path's with the window brought up.
+    void Mostra(const TResultadoCaptura& resultado);
 
     // Looks up the current concentrator code; Bombas stays open on its first
     // row. True when a nozzle matched.
@@ -84,9 +111,6 @@ class TCapturaAbastecimento final : public TCaptura {
     // Off, no continuity check runs (fuelings stored out of their order).
     void DefineConferencia(bool conferencia) { m_conferencia = conferencia; }
 
-    // A record tried again after a failure shows no second error box.
-    void DefineSilencioso(bool silencioso) { m_silencioso = silencioso; }
-
     // Kept between records: a skipped record leaves it as it was.
     const QString& CodigoConcentrador() const { return m_codigoConcentrador; }
     TDesfechoCaptura Desfecho() const { return m_desfecho; }
@@ -101,11 +125,11 @@ class TCapturaAbastecimento final : public TCaptura {
 
   private:
     template <typename TRegistro>
-    void Processa(const TRegistro& registro);
+    TResultadoCaptura Processa(const TRegistro& registro, bool linhaJaEscrita);
     template <typename TRegistro>
     bool Existe(const TRegistro& registro);
     // `desfecho`: Falhou, SemConexao, Bloqueado or SemEstrutura.
-    void ErroLeitura(const QString& mensagem, TDesfechoCaptura desfecho);
+    void ErroLeitura(TResultadoCaptura& r, const QString& mensagem, TDesfechoCaptura desfecho);
     // Reads what came before from MvAbast, once, before the first fueling is
     // stored, around that fueling's date ("dd/mm/yyyy"); quiet on failure
     // (the check waits for a later fueling) unless the link is gone.
@@ -120,6 +144,5 @@ class TCapturaAbastecimento final : public TCaptura {
     bool m_impreDescBicoLido = false;
     TDesfechoCaptura m_desfecho = TDesfechoCaptura::SemAbastecimento;
     QString m_motivo;
-    bool m_silencioso = false;
     bool m_conferencia = true;
 };

@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include "base/ArquivoInteiro.h"
 #include "base/Erro.h"
 #include "base/Utilitarios.h"
 #include "base/Win1252.h"
@@ -33,11 +34,6 @@ QString Descreve(const TRegistro& r) {
            codigo + QStringLiteral("  ") + FormataNumero(QStringLiteral("0.000"), r.TotalLitros()) +
            QStringLiteral(" litros  valor ") +
            FormataNumero(QStringLiteral("0.00"), r.TotalDinheiro());
-}
-
-void Falha(const QString& caminho) {
-    throw EErro(QStringLiteral("Não foi possível gravar o arquivo ") + caminho +
-                QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 }  // namespace
@@ -108,34 +104,7 @@ void ReescreveRegistrosRetidos(const QString& caminho,
     QByteArray conteudo;
     for (const TRegistroRetido& r : registros)
         conteudo += LinhaRegistroRetido(r) + "\r\n";
-    const QString temporario = caminho + QStringLiteral(".tmp");
-    const QByteArray nome = QFile::encodeName(temporario);
-    const int fd = ::open(nome.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        Falha(temporario);
-    qsizetype escrito = 0;
-    while (escrito < conteudo.size()) {
-        const ssize_t n = ::write(fd, conteudo.constData() + escrito,
-                                  static_cast<size_t>(conteudo.size() - escrito));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int erro = errno;
-            ::close(fd);
-            errno = erro;
-            Falha(temporario);
-        }
-        escrito += n;
-    }
-    if (::fsync(fd) != 0) {
-        const int erro = errno;
-        ::close(fd);
-        errno = erro;
-        Falha(temporario);
-    }
-    ::close(fd);
-    if (::rename(nome.constData(), QFile::encodeName(caminho).constData()) != 0)
-        Falha(caminho);
+    GravaArquivoInteiro(caminho, conteudo, TSubstituicao::Substitui, true);
 }
 
 TResultadoRetidos GravaRegistrosRetidos(const QString& caminho, TCapturaAbastecimento& captura,
@@ -145,8 +114,8 @@ TResultadoRetidos GravaRegistrosRetidos(const QString& caminho, TCapturaAbasteci
     std::vector<TRegistroRetido> registros = LeRegistrosRetidos(caminho);
     std::vector<TRegistroRetido> ficam;
     bool mudou = false;
-    // Reported here, one line per record, not in a box each.
-    captura.DefineSilencioso(true);
+    // Reported here, one line per record, never in a box each: Armazena
+    // shows nothing.
     for (TRegistroRetido& r : registros) {
         if (resultado.Interrompido || !r.Defeito.isEmpty()) {
             if (!r.Defeito.isEmpty())
@@ -177,9 +146,9 @@ TResultadoRetidos GravaRegistrosRetidos(const QString& caminho, TCapturaAbasteci
             // Any other refusal: storing it says what is wrong.
         }
 
-        ComRegistro(r.Bytes, r.Forma,
-                    [&captura](const auto& registro) { Entrega(captura, registro); });
-        switch (captura.Desfecho()) {
+        const TResultadoCaptura resultadoCaptura = ComRegistro(
+            r.Bytes, r.Forma, [&captura](const auto& registro) { return captura.Armazena(registro); });
+        switch (resultadoCaptura.Desfecho) {
             case TDesfechoCaptura::Gravado:
                 ++resultado.Gravados;
                 mudou = true;
@@ -199,7 +168,7 @@ TResultadoRetidos GravaRegistrosRetidos(const QString& caminho, TCapturaAbasteci
             case TDesfechoCaptura::Falhou:
             case TDesfechoCaptura::Bloqueado:
             case TDesfechoCaptura::SemEstrutura:
-                r.Motivo = captura.MotivoFalha();
+                r.Motivo = resultadoCaptura.Motivo;
                 break;
         }
         mudou = true;

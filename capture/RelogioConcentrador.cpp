@@ -34,13 +34,13 @@ bool TLigacaoConcentrador::Continua(qint64 agoraMs) const {
 }
 
 std::optional<qint64> DiferencaRelogioConcentrador(const QDateTime& abastecimento,
-                                                   const QDateTime& agora, bool ligacaoContinua) {
+                                                   const QDateTime& agora, bool recente) {
     if (!abastecimento.isValid() || !agora.isValid())
         return std::nullopt;
     const qint64 diferenca = agora.secsTo(abastecimento);
     if (diferenca > kAdiantamentoMaximo)
         return diferenca;
-    if (ligacaoContinua && -diferenca > kAtrasoMaximo)
+    if (recente && -diferenca > kAtrasoMaximo)
         return diferenca;
     return std::nullopt;
 }
@@ -69,8 +69,10 @@ TConferenciaRelogioConcentrador::TConferenciaRelogioConcentrador(TRegistroLog& l
                                                                  const TCronometro& cronometro)
     : m_log(log), m_relogio(relogio), m_cronometro(cronometro) {}
 
-void TConferenciaRelogioConcentrador::Lido() {
+void TConferenciaRelogioConcentrador::Lido(bool abastecimento) {
     m_ligacao.Respondeu(m_cronometro.Milissegundos());
+    m_vazioAntes = m_ultimoVazio;
+    m_ultimoVazio = !abastecimento;
 }
 
 void TConferenciaRelogioConcentrador::Gravado(const TAbastecimentoGravado& abastecimento) {
@@ -78,9 +80,10 @@ void TConferenciaRelogioConcentrador::Gravado(const TAbastecimentoGravado& abast
     if (!data.isValid())
         return;
     const qint64 agoraMs = m_cronometro.Milissegundos();
-    const bool continua = m_ligacao.Continua(agoraMs);
+    // Judged behind only when the queue had drained before it was read.
+    const bool recente = m_ligacao.Continua(agoraMs) && m_vazioAntes;
     const QDateTime agora = m_relogio.Agora();
-    const std::optional<qint64> diferenca = DiferencaRelogioConcentrador(data, agora, continua);
+    const std::optional<qint64> diferenca = DiferencaRelogioConcentrador(data, agora, recente);
     if (!diferenca) {
         // A fueling dated close to now shows the clock right again; an old
         // one shows nothing.

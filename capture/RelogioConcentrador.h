@@ -32,11 +32,12 @@ class TLigacaoConcentrador final {
 // Seconds the concentrator's clock runs ahead (positive) or behind
 // (negative) the computer's, as the date it gave a fueling shows; empty when
 // the date is within what a fueling's age explains. Ahead by more than five
-// minutes always counts. Behind by more than a day counts only while the
-// link has been up: a fueling the concentrator kept through an outage is
-// rightly old.
+// minutes always counts. Behind by more than a day counts only for a fresh
+// fueling, one read after the concentrator had nothing left to hand over,
+// while the link has been up: a fueling it kept through an outage, or one of
+// a backlog drained after a weekend, is rightly old.
 std::optional<qint64> DiferencaRelogioConcentrador(const QDateTime& abastecimento,
-                                                   const QDateTime& agora, bool ligacaoContinua);
+                                                   const QDateTime& agora, bool recente);
 
 // "adiantado 12 min", "atrasado 3 h", "atrasado 2 dias": whole units, cut
 // down.
@@ -54,7 +55,7 @@ class TConferenciaRelogioConcentrador final : public TObservadorCaptura {
     TConferenciaRelogioConcentrador(TRegistroLog& log, const TRelogio& relogio,
                                     const TCronometro& cronometro);
 
-    void Lido() override;
+    void Lido(bool abastecimento) override;
     void Gravado(const TAbastecimentoGravado& abastecimento) override;
 
     // The last fueling with a date that tells showed a drift.
@@ -67,4 +68,8 @@ class TConferenciaRelogioConcentrador final : public TObservadorCaptura {
     TLigacaoConcentrador m_ligacao;
     std::optional<qint64> m_ultimoLogMs;
     bool m_emAlerta = false;
+    // The read before the last one came back empty: the last fueling read
+    // was made after the queue had drained. None read yet: not known.
+    bool m_vazioAntes = false;
+    bool m_ultimoVazio = false;
 };

@@ -177,7 +177,7 @@ TEST(RelogioConcentrador, UmaLinhaPorHoraEAlertaQueSegueOUltimoAbastecimento) {
 
     // Ten minutes of reads: now an old date tells a late clock.
     for (int i = 0; i <= 600; ++i) {
-        conferencia.Lido();
+        conferencia.Lido(false);
         cronometro.Avanca(1000);
     }
     conferencia.Gravado(abastecimento("20/12/2024", "14:35:00"));
@@ -185,7 +185,7 @@ TEST(RelogioConcentrador, UmaLinhaPorHoraEAlertaQueSegueOUltimoAbastecimento) {
     EXPECT_EQ(log.Erros.size(), 2) << "still within the hour of the last line";
     cronometro.Avanca(50 * kMinuto);
     for (int i = 0; i <= 600; ++i) {
-        conferencia.Lido();
+        conferencia.Lido(false);
         cronometro.Avanca(1000);
     }
     conferencia.Gravado(abastecimento("20/12/2024", "14:35:00"));
