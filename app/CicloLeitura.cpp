@@ -5,6 +5,7 @@
 #include "app/SaudeBanco.h"
 #include "base/Erro.h"
 #include "base/RegistroLog.h"
+#include "base/Relogio.h"
 #include "capture/Captura.h"
 #include "capture/Estacao.h"
 #include "concentrator/ClassConcentrador.h"
@@ -23,7 +24,7 @@ TCicloLeitura::TCicloLeitura(TAmbienteCiclo ambiente, QObject* dono)
     : QObject(dono), m_ambiente(std::move(ambiente)), m_textoStatus(TextoStatusInicial()) {
     m_leConcentrador.setObjectName(QStringLiteral("LeConcentrador"));
     m_leConcentrador.setSingleShot(true);
-    m_leConcentrador.setInterval(1000);
+    m_leConcentrador.setInterval(IntervaloMs);
     connect(&m_leConcentrador, &QTimer::timeout, this, &TCicloLeitura::DisparoLeConcentrador);
 }
 
@@ -63,8 +64,10 @@ void TCicloLeitura::DisparoLeConcentrador() {
 void TCicloLeitura::LeConcentradorTimer() {
     m_leConcentrador.stop();
     m_cicloEmAndamento = true;
-    const auto fimDoCiclo = qScopeGuard([this] {
-        m_leConcentrador.start();
+    bool leuAbastecimento = false;
+    const auto fimDoCiclo = qScopeGuard([this, &leuAbastecimento] {
+        m_recuperando = leuAbastecimento;
+        m_leConcentrador.start(m_recuperando ? 0 : IntervaloMs);
         m_cicloEmAndamento = false;
         AtualizaSituacao();
         if (m_ambiente.CicloConcluido) {
@@ -108,7 +111,7 @@ void TCicloLeitura::LeConcentradorTimer() {
     AnimaStatus();
 
     if (leConcentrador) {
-        LeUmRegistro(*concentrador);
+        leuAbastecimento = LeUmRegistro(*concentrador);
         // The link went down under the fueling: the next cycle reconnects.
         if (!conexao.Connected()) {
             ProcessaEventos();
@@ -119,9 +122,11 @@ void TCicloLeitura::LeConcentradorTimer() {
     // Storing waited a lock timeout already: the window must not wait a
     // second one for the status pass.
     const bool esperouBloqueio = leConcentrador && m_captura->EsperouBloqueio();
-    if (!telaComTransacao && !esperouBloqueio && m_publicacao &&
+    if (!telaComTransacao && !esperouBloqueio && m_publicacao && HoraDaPassagemStatus() &&
         m_ambiente.Estacao.CampoParaPosto(QStringLiteral("visualizastatusbomba")) ==
             QStringLiteral("S")) {
+        if (m_ambiente.Cronometro)
+            m_ultimaPassagemMs = m_ambiente.Cronometro->Milissegundos();
         try {
             m_publicacao->AtualizaStatusBicos();
         } catch (...) {
@@ -135,19 +140,34 @@ void TCicloLeitura::LeConcentradorTimer() {
     ProcessaEventos();
 }
 
-void TCicloLeitura::LeUmRegistro(TConcentrador& concentrador) {
+bool TCicloLeitura::LeUmRegistro(TConcentrador& concentrador) {
+    bool presente = false;
     try {
         // What earlier cycles could not store goes first; while some of it
         // is still pending the next fueling stays in the concentrator.
         if (m_captura->DiscoDisponivel() && m_captura->RetomaPendentes()) {
-            if (m_ambiente.Estacao.UsaFid())
-                m_captura->ProcessaAbastecimentoFID(concentrador.GetLeAbastecimentoFID());
-            else
-                m_captura->ProcessaAbastecimento(concentrador.GetLeAbastecimento());
+            if (m_ambiente.Estacao.UsaFid()) {
+                const TAbastecimentoFid registro = concentrador.GetLeAbastecimentoFID();
+                presente = registro.Presente();
+                m_captura->ProcessaAbastecimentoFID(registro);
+            } else {
+                const TAbastecimento registro = concentrador.GetLeAbastecimento();
+                presente = registro.Presente();
+                m_captura->ProcessaAbastecimento(registro);
+            }
         }
     } catch (const std::exception& e) {
         m_ambiente.Log.GravaLogErro(QStringLiteral("Erro ao ler abastecimento: ") + MensagemDe(e));
     }
+    // Caught up only when nothing of it waits any more: a fueling that
+    // failed is tried again at the usual pace.
+    return presente && !m_captura->TemPendentes();
+}
+
+bool TCicloLeitura::HoraDaPassagemStatus() const {
+    if (!m_recuperando || !m_ambiente.Cronometro || !m_ultimaPassagemMs)
+        return true;
+    return m_ambiente.Cronometro->Milissegundos() - *m_ultimaPassagemMs >= IntervaloMs;
 }
 
 bool TCicloLeitura::BancoAcessivel() {

@@ -5,12 +5,14 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/JanelaComunicador.h"
 
 class TCaptura;
 class TConcentrador;
+class TCronometro;
 class TEstacao;
 class TPublicacaoStatus;
 class TRegistroLog;
@@ -33,17 +35,28 @@ struct TAmbienteCiclo {
     std::function<void()> CicloConcluido;
     // Adds what the checks on the stored fuelings found.
     std::function<void(TSituacaoEstacao&)> CompletaSituacao;
+    // Spaces the status passes while a backlog drains; may be empty (a
+    // pass at every cycle).
+    const TCronometro* Cronometro = nullptr;
 };
 
 // The polling cycle: the timer LeConcentrador, one fueling read and handed
 // to the capture per cycle, the status publishing and the status-bar
 // animation. The cycle never overlaps itself: the timer is off while it
 // runs and counts again from its end.
+//
+// A backlog (fuelings kept in the concentrator over a weekend with the
+// computer off) drains at the pace of storing, not one a second: while
+// reads return fuelings the next cycle comes as soon as events have run,
+// and the status pass still runs at most once a second. The first empty
+// read brings the one-second pace back.
 class TCicloLeitura final : public QObject {
     Q_OBJECT
   public:
     explicit TCicloLeitura(TAmbienteCiclo ambiente, QObject* dono = nullptr);
     ~TCicloLeitura() override;
+
+    static constexpr int IntervaloMs = 1000;
 
     static QString TextoStatusInicial();
     static QString TextoStatusBancoInacessivel();
@@ -67,6 +80,8 @@ class TCicloLeitura final : public QObject {
     // inside one, so a close never cuts a cycle.
     void ForaDoCiclo(std::function<void()> acao);
     bool CicloEmAndamento() const { return m_cicloEmAndamento; }
+    // The last read returned a fueling: the next cycle comes at once.
+    bool Recuperando() const { return m_recuperando; }
 
     // What the cycle hands records and status passes to; without them the
     // cycle leaves the fuelings waiting in the concentrator.
@@ -82,7 +97,9 @@ class TCicloLeitura final : public QObject {
   private:
     // Whether the database answers; panel 0 says so when it does not.
     bool BancoAcessivel();
-    void LeUmRegistro(TConcentrador& concentrador);
+    // True when the concentrator handed a fueling over.
+    bool LeUmRegistro(TConcentrador& concentrador);
+    bool HoraDaPassagemStatus() const;
     void ProcessaEventos();
 
     TAmbienteCiclo m_ambiente;
@@ -91,5 +108,7 @@ class TCicloLeitura final : public QObject {
     std::unique_ptr<TPublicacaoStatus> m_publicacao;
     QString m_textoStatus;
     bool m_cicloEmAndamento = false;
+    bool m_recuperando = false;  // the last read returned a fueling
+    std::optional<qint64> m_ultimaPassagemMs;
     std::vector<std::function<void()>> m_aoFimDoCiclo;
 };

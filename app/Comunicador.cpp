@@ -53,6 +53,7 @@ TComunicador::TComunicador(TAmbienteComunicador ambiente, QObject* dono)
                   s.PrecoDivergente = m_avisos.PrecoDivergente();
                   s.RelogioConcentrador = m_avisos.RelogioDivergente();
               },
+          .Cronometro = m_ambiente.Cronometro ? m_ambiente.Cronometro : &m_cronometroSistema,
       }),
       m_avisos(m_estacao.CnVarmeno(), *this, *m_ambiente.Relogio,
                m_ambiente.Cronometro ? *m_ambiente.Cronometro : m_cronometroSistema),
@@ -67,7 +68,7 @@ TComunicador::TComunicador(TAmbienteComunicador ambiente, QObject* dono)
               .Supervisor = &m_supervisor,
               .CodigosBicos = [this] { return CodigosBicos(); },
           },
-          m_versao) {
+          m_ambiente.Versao) {
     if (!m_ambiente.FabricaConcentrador) {
         m_ambiente.FabricaConcentrador =
             [dir = m_configuracao.DiretorioPrograma()]() -> std::unique_ptr<TConcentrador> {
@@ -145,9 +146,27 @@ void TComunicador::LigaCapturaDoPrograma() {
 
 // ---------------------------------------------------------------- start-up
 
+namespace {
+// Each turn of the wait for the database (7 s, an attempt of at most 5 s,
+// the 10 s question) fits well within one extension of the start.
+constexpr int kExtensaoInicioS = 60;
+constexpr int kIntervaloExtensaoMs = 20000;
+// The purge is bounded at 120 s and lets no event run meanwhile.
+constexpr int kExtensaoLimpezaS = 150;
+}  // namespace
+
 void TComunicador::FormCreate() {
     TDialogos& dialogos = *m_ambiente.Dialogos;
     TConexao& cnVarmeno = m_estacao.CnVarmeno();
+    if (m_supervisor.Ativo()) {
+        m_supervisor.EstendeInicio(kExtensaoInicioS);
+        m_extensaoInicio.setInterval(kIntervaloExtensaoMs);
+        connect(&m_extensaoInicio, &QTimer::timeout, this,
+                [this] { m_supervisor.EstendeInicio(kExtensaoInicioS); });
+        m_extensaoInicio.start();
+    }
+    // Only a person can mend what fails while this is set.
+    int codigoFalha = CodigoFalhaInicio;
     try {
         m_ambiente.Janela->LimpaLog();
         EscreveCabecalhoLog();
@@ -161,21 +180,28 @@ void TComunicador::FormCreate() {
         // told now, not by every fueling that fails on it.
         const QStringList faltas = EstruturaQueFalta(
             cnVarmeno, m_estacao.CampoParaPosto(QStringLiteral("visualizastatusbomba")) == kSim);
-        if (!faltas.isEmpty())
+        if (!faltas.isEmpty()) {
+            codigoFalha = CodigoFalhaConfiguracao;
             throw EErro(TextoEstruturaQueFalta(faltas));
+        }
         ConfereIndiceMvAbast(cnVarmeno, *this);
         m_estacao.AbreSequenciaAbast();
         // What a previous run could not store; the first cycle stores it.
         if (TCaptura* captura = m_ciclo.Captura())
             captura->CarregaPendentes();
 
+        bool encerra = false;
         if (m_estacao.CampoParaPosto(QStringLiteral("UsaConcentrador")) != kSim) {
-            dialogos.Informacao(
+            const QString texto =
                 QStringLiteral("O sistema não foi configurado para usar concentrador. \r"
-                               "O aplicativo Fluvio será finalizado."));
-            m_ambiente.Janela->PedeFimAplicacao();
+                               "O aplicativo Fluvio será finalizado.");
+            m_supervisor.Estado(texto);
+            dialogos.Informacao(texto);
+            encerra = true;
+            m_ambiente.Janela->PedeFimAplicacao(CodigoFalhaConfiguracao);
         }
 
+        codigoFalha = CodigoFalhaConfiguracao;
         m_concentrador = m_ambiente.FabricaConcentrador();
         m_concentrador->PCarregaDllConcentrador();
 
@@ -184,6 +210,7 @@ void TComunicador::FormCreate() {
         if (!m_concentrador->InicializaSerial(static_cast<std::uint8_t>(porta)))
             throw EErro(QStringLiteral("Erro ao tentar a conexão com a porta serial!!"));
         m_monitor.PortaSerial(true);
+        codigoFalha = CodigoFalhaInicio;
 
         if (m_estacao.CampoParaPosto(QStringLiteral("AcertaDataConc")) == kSim)
             m_concentrador->AcertaDataHora();
@@ -192,18 +219,33 @@ void TComunicador::FormCreate() {
 
         m_estacao.DefineUsaFid(m_configuracao.LeUsaFid());
 
+        m_supervisor.EstendeInicio(kExtensaoLimpezaS);
         ApagaAbastecimentosAntigos();
         // What a previous run left shows before the first cycle.
         m_ciclo.AtualizaSituacao();
-        m_monitor.Pronto(EstadoCiclo());
+        m_extensaoInicio.stop();
+        // A program that is about to end is not ready for anything.
+        if (!encerra)
+            m_monitor.Pronto(EstadoCiclo());
     } catch (const std::exception& e) {
-        const QString motivo = MensagemDe(e);
-        // The end request goes out even when the error log cannot be written.
-        const auto fim = qScopeGuard([this] { m_ambiente.Janela->PedeFimAplicacao(); });
-        dialogos.Erro(motivo);
-        m_ambiente.Janela->PedeFechamento();
-        GravaLogErro(QStringLiteral("Erro na inicialização: ") + motivo);
+        FalhaInicio(MensagemDe(e), codigoFalha);
     }
+}
+
+void TComunicador::FalhaInicio(const QString& motivo, int codigo) {
+    m_supervisor.Estado(QStringLiteral("Erro na inicialização: ") + motivo);
+    // The end request goes out even when the error log cannot be written.
+    const auto fim = qScopeGuard([this, codigo] { m_ambiente.Janela->PedeFimAplicacao(codigo); });
+    // Under the service manager a failure a restart may mend ends by itself,
+    // and the unit starts the program again; anything else waits for
+    // someone to read it.
+    if (codigo == CodigoFalhaInicio && m_supervisor.Ativo())
+        m_ambiente.Dialogos->MensagemComPrazo(TTipoMensagem::Erro, motivo, TBotoes::Ok, 60,
+                                              TResposta::Ok);
+    else
+        m_ambiente.Dialogos->Erro(motivo);
+    m_ambiente.Janela->PedeFechamento();
+    GravaLogErro(QStringLiteral("Erro na inicialização: ") + motivo);
 }
 
 void TComunicador::LigaBanco() {
@@ -222,16 +264,21 @@ void TComunicador::LigaBanco() {
 
         if (AbreConexao())
             return;
+        // After a power cut the station's server often comes up after this
+        // computer: nobody has to be there to go on waiting.
+        EsperaBanco(true);
+        const auto fimEspera = qScopeGuard([this] { EsperaBanco(false); });
         for (;;) {
+            m_supervisor.EstendeInicio(kExtensaoInicioS);
             if (m_ambiente.EsperaLigaBancoMs > 0)
                 QThread::msleep(static_cast<unsigned long>(m_ambiente.EsperaLigaBancoMs));
             if (AbreConexao())
                 return;
-            const TResposta resposta =
-                dialogos.Mensagem(TTipoMensagem::Informacao,
-                                  QStringLiteral("Impossível conectar ao banco de dados. \r"
-                                                 "Deseja tentar novamente?"),
-                                  TBotoes::SimNao);
+            const TResposta resposta = dialogos.MensagemComPrazo(
+                TTipoMensagem::Informacao,
+                QStringLiteral("Impossível conectar ao banco de dados. \r"
+                               "Deseja tentar novamente?"),
+                TBotoes::SimNao, PrazoPerguntaBancoS, TResposta::Sim);
             if (resposta != TResposta::Sim)
                 return;
         }
@@ -242,12 +289,39 @@ void TComunicador::LigaBanco() {
     }
 }
 
+void TComunicador::EsperaBanco(bool esperando) {
+    if (esperando == m_esperandoBanco)
+        return;
+    m_esperandoBanco = esperando;
+    m_ambiente.Janela->AguardaBanco(esperando);
+    const bool respondeu = !esperando && m_estacao.CnVarmeno().Connected();
+    if (esperando)
+        m_supervisor.Estado(QStringLiteral("Aguardando o banco de dados"));
+    else
+        m_supervisor.Estado(respondeu ? QStringLiteral("Iniciando")
+                                      : QStringLiteral("Banco de dados inacessível"));
+    try {
+        if (esperando)
+            GravaLogErro(QStringLiteral("Banco de dados inacessível ao iniciar; aguardando que "
+                                        "ele responda: ") +
+                         m_erroConexao);
+        else if (respondeu)
+            GravaLogErro(QStringLiteral("O banco de dados respondeu; a inicialização continua"));
+    } catch (...) {
+        // The wait goes on whether the line was written or not.
+    }
+}
+
 bool TComunicador::AbreConexao() {
     TConexao& cnVarmeno = m_estacao.CnVarmeno();
     try {
         cnVarmeno.Open();
         return cnVarmeno.Connected();
+    } catch (const std::exception& e) {
+        m_erroConexao = MensagemDe(e);
+        return false;
     } catch (...) {
+        m_erroConexao = QStringLiteral("Erro desconhecido");
         return false;
     }
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,6 +46,9 @@ struct TAmbienteComunicador {
     // The general error report for what escapes a handler; by default the
     // error log.
     std::function<void(const QString&)> ReportaErro;
+    // The program's version for its metrics file, known from the start (the
+    // window's title takes it only later, from DefineVersao).
+    QString Versao;
     // The service manager this process was started under; by default what
     // its environment says (none outside systemd).
     std::optional<TSupervisor::TAmbiente> Supervisor;
@@ -57,6 +61,15 @@ struct TAmbienteComunicador {
 class TComunicador final : public QObject, public TRegistroLog {
     Q_OBJECT
   public:
+    // Exit codes of a start-up that ends the program: one a restart may mend
+    // (the database, the disk), and one only a person can (the station's
+    // configuration, the library, the serial port, the database's
+    // structure); the service unit does not restart the second.
+    static constexpr int CodigoFalhaInicio = 1;
+    static constexpr int CodigoFalhaConfiguracao = 78;
+    // The retry question answers "&Sim" by itself after this many seconds.
+    static constexpr int PrazoPerguntaBancoS = 10;
+
     explicit TComunicador(TAmbienteComunicador ambiente, QObject* dono = nullptr);
     ~TComunicador() override;
 
@@ -113,6 +126,11 @@ class TComunicador final : public QObject, public TRegistroLog {
     // Concentrator code -> CodBico, for the health file's labels; empty
     // while a screen's unit of work holds the connection.
     QHash<QString, QString> CodigosBicos();
+    // Start-up waits for the database: the error log, the tray and the
+    // service manager hear when it starts and when it ends.
+    void EsperaBanco(bool esperando);
+    // The start ends the program; `codigo` is its exit code.
+    void FalhaInicio(const QString& motivo, int codigo);
 
     TAmbienteComunicador m_ambiente;
     TConfiguracaoEstacao m_configuracao;
@@ -127,4 +145,9 @@ class TComunicador final : public QObject, public TRegistroLog {
     TAvisosCaptura m_avisos;
     TSupervisor m_supervisor;
     TMonitorEstacao m_monitor;
+    // Keeps the service manager's start timeout away while start-up waits
+    // on a box or the database.
+    QTimer m_extensaoInicio;
+    QString m_erroConexao;  // why the last AbreConexao failed
+    bool m_esperandoBanco = false;
 };

@@ -7,10 +7,13 @@ void TFimAplicacao::PostaSaida() {
     // exit(), not quit(): quit() would try to close the windows first, and an
     // end request must not run the main window's close path.
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        QCoreApplication::instance(), [this] { QCoreApplication::exit(m_codigo); },
+        Qt::QueuedConnection);
 }
 
-void TFimAplicacao::Pede() {
+void TFimAplicacao::Pede(int codigo) {
+    if (codigo != 0)
+        m_codigo = codigo;
     m_pedido = true;
     if (m_rodando)
         PostaSaida();

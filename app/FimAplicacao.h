@@ -10,13 +10,17 @@ class TFimAplicacao final {
     TFimAplicacao() = default;
     Q_DISABLE_COPY_MOVE(TFimAplicacao)
 
-    void Pede();
+    // `codigo` is the process's exit code; a failure's code is kept when a
+    // plain request (a close, code 0) follows it.
+    void Pede(int codigo = 0);
     bool Pedido() const { return m_pedido; }
+    int Codigo() const { return m_codigo; }
     // Runs the application's event loop and returns its exit code.
     int Executa();
 
   private:
-    static void PostaSaida();
+    void PostaSaida();
     bool m_pedido = false;
+    int m_codigo = 0;
     bool m_rodando = false;
 };

@@ -31,8 +31,11 @@ class TJanelaComunicador {
     virtual void PedeFechamento() = 0;
     // Closes the window now, the same path as the tray's "&Sair".
     virtual void FechaJanela() = 0;
-    // Ends the event loop; a request made before the loop runs is kept.
-    virtual void PedeFimAplicacao() = 0;
+    // Ends the event loop with `codigo` as the exit code; a request made
+    // before the loop runs is kept.
+    virtual void PedeFimAplicacao(int codigo = 0) = 0;
+    // Start-up waits for the database: the tray's hint says so.
+    virtual void AguardaBanco(bool /*aguardando*/) {}
     // After start-up and after every cycle.
     virtual void MostraSituacao(const TSituacaoEstacao& /*situacao*/) {}
 };

@@ -69,11 +69,23 @@ TMenuPrin::TMenuPrin(TConfiguracaoMenu configuracao)
                                      : configuracao.DiretorioTrabalho;
     ambiente.FabricaConcentrador = std::move(configuracao.FabricaConcentrador);
     ambiente.EsperaLigaBancoMs = configuracao.EsperaLigaBancoMs;
-    ambiente.ReportaErro = [this](const QString& texto) { m_relatorio.Reporta(texto); };
+    ambiente.Versao = configuracao.Versao;
+    ambiente.Supervisor = std::move(configuracao.Supervisor);
+    // What escapes a polling cycle: a box that waits for nobody.
+    ambiente.ReportaErro = [this](const QString& texto) {
+        m_dialogos->Aviso(TTipoMensagem::Erro, texto);
+    };
     m_comunicador = std::make_unique<TComunicador>(std::move(ambiente));
 
-    // The general report's second error of a burst goes to the error log.
+    // The general report's second error of a burst goes to the error log,
+    // and so does a cycle's box while another is up; that box keeps the
+    // tray's alert on until someone has seen it.
     m_relatorio.DefineLog(m_comunicador.get());
+    m_dialogosQt.DefineLog(m_comunicador.get());
+    m_dialogosQt.DefinePai(this);
+    m_dialogosQt.DefineAoMudarAviso([this] {
+        QTimer::singleShot(0, this, [this] { m_comunicador->Ciclo().AtualizaSituacao(); });
+    });
     TRelatorioErro::DefineGeral(&m_relatorio);
 
     if (configuracao.LigaCaptura)
@@ -226,10 +238,10 @@ void TMenuPrin::AplicacaoEmPrimeiroPlano() {
 }
 
 void TMenuPrin::CoolTrayIcon1DblClick() {
-    RestoreMainWindow();
+    m_comunicador->Ciclo().ForaDoCiclo([this] { RestoreMainWindow(); });
 }
 void TMenuPrin::Abrir1Click() {
-    RestoreMainWindow();
+    m_comunicador->Ciclo().ForaDoCiclo([this] { RestoreMainWindow(); });
 }
 void TMenuPrin::Sair1Click() {
     close();
@@ -309,7 +321,15 @@ void TMenuPrin::FormDestroy() {
 
 // ---------------------------------------------------------------- toolbar
 
-void TMenuPrin::ExecutaAcao(const std::function<void()>& acao) {
+void TMenuPrin::ExecutaAcao(std::function<void()> acao) {
+    if (m_comunicador->Ciclo().CicloEmAndamento()) {
+        const QPointer<TMenuPrin> janela(this);
+        m_comunicador->Ciclo().ForaDoCiclo([janela, acao = std::move(acao)]() mutable {
+            if (janela)
+                janela->ExecutaAcao(std::move(acao));
+        });
+        return;
+    }
     m_ocupacao.Executa([&] { m_relatorio.Executa(acao); });
 }
 
@@ -368,7 +388,8 @@ void TMenuPrin::MostraSituacao(const TSituacaoEstacao& situacao) {
                                            .Pendentes = situacao.Pendentes,
                                            .Retidos = situacao.Retidos,
                                            .PrecoDivergente = situacao.PrecoDivergente,
-                                           .RelogioConcentrador = situacao.RelogioConcentrador});
+                                           .RelogioConcentrador = situacao.RelogioConcentrador,
+                                           .AvisoAberto = m_dialogosQt.AvisoAberto() != nullptr});
     // Without a tray host the minimised window is what the station sees.
     if (!m_usaBandeja)
         setWindowIcon(m_icone->IconeAtual());
@@ -383,6 +404,17 @@ void TMenuPrin::FechaJanela() {
     close();
 }
 
-void TMenuPrin::PedeFimAplicacao() {
-    m_fim.Pede();
+void TMenuPrin::AguardaBanco(bool aguardando) {
+    if (aguardando) {
+        if (!m_hintAntesDaEspera)
+            m_hintAntesDaEspera = m_icone->Hint();
+        m_icone->DefineHint(QStringLiteral("Aguardando o banco de dados..."));
+    } else if (m_hintAntesDaEspera) {
+        m_icone->DefineHint(*m_hintAntesDaEspera);
+        m_hintAntesDaEspera.reset();
+    }
+}
+
+void TMenuPrin::PedeFimAplicacao(int codigo) {
+    m_fim.Pede(codigo);
 }

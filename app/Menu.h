@@ -49,6 +49,10 @@ struct TConfiguracaoMenu {
     // Whether the window lives in the tray; by default, whether the desktop
     // has a tray host.
     std::optional<bool> UsaBandeja;
+    // The program's version for its metrics file from the first write on.
+    QString Versao;
+    // The service manager; by default what the environment says.
+    std::optional<TSupervisor::TAmbiente> Supervisor;
 };
 
 class TMenuPrin final : public QMainWindow, private TJanelaComunicador {
@@ -117,7 +121,10 @@ class TMenuPrin final : public QMainWindow, private TJanelaComunicador {
   private:
     void MontaTela();
     // A toolbar button's action: one at a time, its errors to the report.
-    void ExecutaAcao(const std::function<void()>& acao);
+    // One that comes while a polling cycle runs (its event step lets the
+    // click through) waits for the cycle's end: a screen's own loop never
+    // runs inside a cycle, which would hold polling until it closed.
+    void ExecutaAcao(std::function<void()> acao);
 
     // TJanelaComunicador
     void MostraCabecalho(const QStringList& linhas) override;
@@ -127,7 +134,8 @@ class TMenuPrin final : public QMainWindow, private TJanelaComunicador {
     void MostraStatus(const QString& texto) override;
     void PedeFechamento() override;
     void FechaJanela() override;
-    void PedeFimAplicacao() override;
+    void PedeFimAplicacao(int codigo) override;
+    void AguardaBanco(bool aguardando) override;
     void MostraSituacao(const TSituacaoEstacao& situacao) override;
 
     TRelogioSistema m_relogioSistema;
@@ -139,6 +147,8 @@ class TMenuPrin final : public QMainWindow, private TJanelaComunicador {
     std::shared_ptr<TLancadorTelas> m_telas;
     bool m_usaBandeja;
     bool m_fechada = false;
+    // The tray's hint before start-up began to wait for the database.
+    std::optional<QString> m_hintAntesDaEspera;
     TIconeBandeja* m_icone = nullptr;
     std::unique_ptr<TComunicador> m_comunicador;
 };

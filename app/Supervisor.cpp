@@ -74,6 +74,17 @@ void TSupervisor::Pronto() {
     }
 }
 
+void TSupervisor::Estado(const QString& texto) {
+    QString linha = texto;
+    // One line: the protocol reads a new line as the next assignment.
+    linha.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    Envia("STATUS=" + linha.toUtf8());
+}
+
+void TSupervisor::EstendeInicio(int segundos) {
+    Envia("EXTEND_TIMEOUT_USEC=" + QByteArray::number(qint64(segundos) * 1000000));
+}
+
 void TSupervisor::CicloConcluido() {
     if (!TemWatchdog())
         return;

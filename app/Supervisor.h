@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 #include <functional>
 #include <optional>
 
 // Readiness and liveness for a service manager (systemd's notification
 // protocol): "READY=1" once start-up has finished, "WATCHDOG=1" while polling
-// cycles keep completing, "STOPPING=1" on the way out. Started without a
+// cycles keep completing, "STOPPING=1" on the way out; while start-up waits
+// (for the database, for a person at a box) "STATUS=" says why and
+// "EXTEND_TIMEOUT_USEC=" keeps the start from timing out. Started without a
 // supervisor (no NOTIFY_SOCKET), it does nothing.
 class TSupervisor final {
   public:
@@ -29,6 +32,10 @@ class TSupervisor final {
     bool TemWatchdog() const { return Ativo() && m_intervaloMs > 0; }
 
     void Pronto();
+    // What the program is doing, for `systemctl status`.
+    void Estado(const QString& texto);
+    // The start may take `segundos` more from now.
+    void EstendeInicio(int segundos);
     // A cycle has completed: the keep-alive goes out, at most four times per
     // watchdog interval. A cycle that does not complete sends none, so the
     // service manager sees a program that stopped polling.

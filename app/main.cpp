@@ -35,13 +35,15 @@ int main(int argc, char** argv) {
     // Installed before start-up, handled once it has finished.
     TSinaisTermino sinais;
 
+    const QString versao = QStringLiteral("v15.02ad");
     TConfiguracaoMenu configuracao;
+    configuracao.Versao = versao;
     configuracao.LigaCaptura = [](TComunicador& c) { c.LigaCapturaDoPrograma(); };
     configuracao.Telas = std::make_shared<TLancadorTelasPrograma>();
     int codigo = 0;
     {
         TMenuPrin janela(std::move(configuracao));
-        janela.DefineVersao(QStringLiteral("v15.02ad"));
+        janela.DefineVersao(versao);
 
         QObject::connect(&sinais, &TSinaisTermino::Termino, &janela, &TMenuPrin::Sair1Click);
         sinais.Ativa();

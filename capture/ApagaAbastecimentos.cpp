@@ -23,8 +23,10 @@ void ApagaAbastecimentosAntigos(TConexao& conexao, const TRelogio& relogio, TDia
         consulta.ExecSQL();
     } catch (const std::exception& e) {
         const QString motivo = MensagemDe(e);
-        dialogos.Informacao(QStringLiteral("Erro ao tentar apagar os abastecimentos antigos. ") +
-                            motivo);
+        // The polling timer is on by now: a box that waits for a person
+        // would hold the start, not the station.
+        dialogos.Aviso(TTipoMensagem::Informacao,
+                       QStringLiteral("Erro ao tentar apagar os abastecimentos antigos. ") + motivo);
         log.GravaLogErro(QStringLiteral("Erro ao apagar os abastecimentos antigos. ") + motivo);
     }
 }

@@ -17,8 +17,10 @@ struct TAlertasBandeja {
     bool Retidos = false;              // kept records that need a person
     bool PrecoDivergente = false;      // a pump sold at another price than the registered one
     bool RelogioConcentrador = false;  // the concentrator's clock drifts
+    bool AvisoAberto = false;          // a box of the polling cycle waits to be seen
     bool Algum() const {
-        return BancoInacessivel || Pendentes || Retidos || PrecoDivergente || RelogioConcentrador;
+        return BancoInacessivel || Pendentes || Retidos || PrecoDivergente ||
+               RelogioConcentrador || AvisoAberto;
     }
     bool operator==(const TAlertasBandeja&) const = default;
 };

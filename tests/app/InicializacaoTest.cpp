@@ -100,6 +100,9 @@ struct TFalhaPartida {
     std::function<void(TPosto&)> Prepara;
     std::function<QString(TPosto&)> Motivo;
     int PerguntasEsperadas;
+    // The exit code: a cause only a person can mend is not restarted by
+    // the service unit.
+    int Codigo = TComunicador::CodigoFalhaConfiguracao;
 };
 
 class FalhaPartida : public ::testing::TestWithParam<TFalhaPartida> {};
@@ -116,7 +119,8 @@ TEST_P(FalhaPartida, CaixaDeErroPedidoDeFechamentoLinhaDeLogEFim) {
     posto.Dialogos.AoMostrar = [&](const Caixa& caixa) {
         if (caixa.Tipo == TTipoMensagem::Erro) {
             fechamentosNaCaixa = posto.Janela.PedidosFechamento;
-            logNaCaixa = QFile::exists(posto.Programa() + QStringLiteral("LogErroConcentrador"));
+            logNaCaixa = posto.ErrosLog().join(u'\n').contains(
+                QStringLiteral("Erro na inicialização: "));
         }
     };
     TComunicador& c = posto.Cria();
@@ -138,8 +142,15 @@ TEST_P(FalhaPartida, CaixaDeErroPedidoDeFechamentoLinhaDeLogEFim) {
     EXPECT_FALSE(logNaCaixa);
     EXPECT_EQ(posto.Janela.PedidosFechamento, 1);
     EXPECT_EQ(posto.Janela.PedidosFim, 1);
-    EXPECT_EQ(posto.ErrosLog(),
-              QStringList{TPosto::Carimbo() + QStringLiteral("Erro na inicialização: ") + motivo});
+    EXPECT_EQ(posto.Janela.CodigoFim, caso.Codigo);
+    QStringList log{TPosto::Carimbo() + QStringLiteral("Erro na inicialização: ") + motivo};
+    // A database that did not answer was waited for, and the log says so.
+    if (caso.PerguntasEsperadas > 0)
+        log.prepend(TPosto::Carimbo() +
+                    QStringLiteral("Banco de dados inacessível ao iniciar; aguardando que ele "
+                                   "responda: ") +
+                    motivo);
+    EXPECT_EQ(posto.ErrosLog(), log);
     EXPECT_FALSE(c.Ciclo().LeConcentrador().isActive());
 }
 
@@ -151,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                           p.EscreveCaminhoIni(p.Trabalho(), p.Raiz() + QStringLiteral("nada.fdb"));
                       },
                       [](TPosto& p) { return ErroAbrir(p.Raiz() + QStringLiteral("nada.fdb")); },
-                      1},
+                      1, TComunicador::CodigoFalhaInicio},
         TFalhaPartida{"BibliotecaNaoCarrega",
                       [](TPosto& p) {
                           p.Fabrica = [] {
@@ -399,10 +410,14 @@ TEST(Inicializacao, CaminhoIniEstragadoTerminaAPartidaComAvisoELinhaDeLog) {
             QStringLiteral("Impossível conectar ao banco de dados. \rDeseja tentar novamente?"));
         EXPECT_EQ(caixas[1].Tipo, TTipoMensagem::Erro);
         EXPECT_FALSE(caixas[1].Texto.isEmpty());
-        EXPECT_EQ(posto.ErrosLog(),
-                  QStringList{TPosto::Carimbo() + QStringLiteral("Erro na inicialização: ") +
-                              caixas[1].Texto});
+        ASSERT_EQ(posto.ErrosLog().size(), 2);
+        EXPECT_TRUE(posto.ErrosLog()[0].startsWith(
+            TPosto::Carimbo() +
+            QStringLiteral("Banco de dados inacessível ao iniciar; aguardando que ele responda: ")));
+        EXPECT_EQ(posto.ErrosLog()[1],
+                  TPosto::Carimbo() + QStringLiteral("Erro na inicialização: ") + caixas[1].Texto);
         EXPECT_EQ(posto.Janela.PedidosFim, 1);
+        EXPECT_EQ(posto.Janela.CodigoFim, TComunicador::CodigoFalhaInicio);
         EXPECT_FALSE(comunicador.Concentrador());
     }
 }
@@ -461,7 +476,14 @@ TEST(Inicializacao, BancoQueVoltaDuranteAPerguntaConectaNoSim) {
     EXPECT_EQ(posto.Dialogos.Caixas[0].Botoes, TBotoes::SimNao);
     EXPECT_TRUE(c.Estacao().CnVarmeno().Connected());
     EXPECT_TRUE(c.Ciclo().LeConcentrador().isActive());
-    EXPECT_TRUE(posto.ErrosLog().isEmpty());
+    // One line when the wait began and one when the database answered.
+    ASSERT_EQ(posto.ErrosLog().size(), 2);
+    EXPECT_TRUE(posto.ErrosLog()[0].startsWith(
+        TPosto::Carimbo() +
+        QStringLiteral("Banco de dados inacessível ao iniciar; aguardando que ele responda: ")));
+    EXPECT_EQ(posto.ErrosLog()[1],
+              TPosto::Carimbo() +
+                  QStringLiteral("O banco de dados respondeu; a inicialização continua"));
 }
 
 TEST(Inicializacao, CaminhoIniSoAoLadoDoProgramaNaoEUsado) {

@@ -436,7 +436,8 @@ TEST_F(Janela, FalhaNaPartidaFechaPeloCaminhoDoSairEEncerra) {
     ASSERT_EQ(dialogos.Caixas.size(), 1u);
     EXPECT_EQ(dialogos.Caixas[0].Tipo, TTipoMensagem::Erro);
     EXPECT_EQ(concentrador->Finalizacoes, 0);
-    EXPECT_EQ(Executa(), 0);
+    // A port name only a person can mend: the service unit must not restart.
+    EXPECT_EQ(Executa(), TComunicador::CodigoFalhaConfiguracao);
     // The posted close request ran the close path before the loop ended.
     EXPECT_EQ(concentrador->Finalizacoes, 1);
 }
@@ -445,7 +446,7 @@ TEST_F(Janela, SemConcentradorEncerraSemOCaminhoDeFechamento) {
     DefineParaPosto(QStringLiteral("N"), QStringLiteral("COM1"));
     Cria();
     ASSERT_EQ(dialogos.Caixas.size(), 1u);
-    EXPECT_EQ(Executa(), 0);
+    EXPECT_EQ(Executa(), TComunicador::CodigoFalhaConfiguracao);
     EXPECT_EQ(concentrador->Finalizacoes, 0);
 }
 

@@ -35,12 +35,14 @@
 #include "AplicacaoTeste.h"
 #include "BancoTeste.h"
 #include "FormatSettingsTemporario.h"
+#include "SocketSupervisor.h"
 #include "app/LancadorTelas.h"
 #include "app/Menu.h"
 #include "base/FormatSettings.h"
 #include "concentrator/ClassCompanyTec.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
+#include "screens/AlteraPreco.h"
 #include "screens/TirarEncerrantes.h"
 #include "tests/ImpressaoQt.h"
 
@@ -81,6 +83,7 @@ class TProgramaEmTeste {
         telas->PastaExportacao = m_raiz.filePath(QStringLiteral("conferencias"));
         cfg.Telas = telas;
         cfg.UsaBandeja = false;
+        cfg.Supervisor = Supervisor;
         Janela = std::make_unique<TMenuPrin>(std::move(cfg));
         Janela->DefineVersao(QStringLiteral("v15.02ad"));
         Janela->RestoreMainWindow();
@@ -172,8 +175,15 @@ class TProgramaEmTeste {
         return !diario.exists() || diario.size() == 0;
     }
 
+    // Rows in MvAbast.
+    int Gravados() const {
+        return ValorSql(Banco, QStringLiteral("SELECT COUNT(*) FROM MvAbast")).toInt();
+    }
+
     TAmbienteSimulador Sim;
     QString Banco;
+    // The service manager the program reports to; none by default.
+    TSupervisor::TAmbiente Supervisor;
     std::unique_ptr<TMenuPrin> Janela;
 
   private:
@@ -607,3 +617,60 @@ TEST(OperadorSair, SairNoMeioDaLeituraEsperaAPassagem) {
 }
 
 }  // namespace
+
+// A toolbar click that the cycle's own event step lets through opens its
+// screen once the cycle has ended: the screen's loop then runs the cycles,
+// which go on storing fuelings and keeping the service manager's watchdog
+// fed for as long as the operator keeps the screen open.
+TEST(OperadorCiclo, TelaAbertaDentroDeUmCicloNaoSeguraOCicloNemOWatchdog) {
+    TSocketSupervisor supervisor(false);
+    TProgramaEmTeste p;
+    // A keep-alive is due every two seconds; a cycle every second sends one.
+    constexpr int kWatchdogMs = 2000;
+    p.Supervisor = TSupervisor::TAmbiente{.Socket = supervisor.Endereco,
+                                          .WatchdogUs = kWatchdogMs * 1000,
+                                          .RelogioMs = {}};
+    TMenuPrin& janela = p.Inicia();
+    ASSERT_FALSE(supervisor.Espera("READY=1", 5000).isEmpty());
+    p.Sim.Simconc({QStringLiteral("auto"), QStringLiteral("1"), QStringLiteral("004,005")});
+
+    // Clicks "Alterar Preços" from inside the cycle's event step.
+    bool clicouNoCiclo = false;
+    QTimer sonda;
+    QObject::connect(&sonda, &QTimer::timeout, [&] {
+        if (clicouNoCiclo || !janela.Comunicador().Ciclo().CicloEmAndamento())
+            return;
+        clicouNoCiclo = true;
+        janela.SpAlteraPreco->click();
+    });
+    sonda.start(0);
+
+    int gravadosAoAbrir = -1;
+    int gravadosAoFechar = -1;
+    QList<QByteArray> sinais;
+    // Timers, not waits: the screen's own loop runs them. It stays open for
+    // over two watchdog intervals.
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (gravadosAoAbrir >= 0 || FAlteraPreco == nullptr || !FAlteraPreco->isVisible())
+            return;
+        gravadosAoAbrir = p.Gravados();
+        supervisor.Recebidas();
+        QTimer::singleShot(kWatchdogMs * 5 / 2, [&] {
+            sinais = supervisor.Recebidas();
+            gravadosAoFechar = p.Gravados();
+            if (FAlteraPreco)
+                FAlteraPreco->close();
+        });
+    });
+    vigia.start(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicouNoCiclo; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gravadosAoFechar >= 0; }, 20000))
+        << "a tela não abriu depois do ciclo";
+    sonda.stop();
+    vigia.stop();
+    EXPECT_GE(sinais.count("WATCHDOG=1"), 4) << sinais.join(' ').toStdString();
+    EXPECT_GE(gravadosAoFechar - gravadosAoAbrir, 3)
+        << "abastecimentos gravados com a tela aberta";
+    EXPECT_TRUE(QTest::qWaitFor([] { return FAlteraPreco == nullptr; }, 5000));
+}

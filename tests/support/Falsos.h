@@ -37,10 +37,17 @@ class TJanelaFalsa final : public TJanelaComunicador {
     void HideMainWindow() override {}
     void PedeFechamento() override { ++PedidosFechamento; }
     void FechaJanela() override { ++Fechamentos; }
-    void PedeFimAplicacao() override { ++PedidosFim; }
+    void PedeFimAplicacao(int codigo) override {
+        ++PedidosFim;
+        CodigoFim = codigo;
+    }
     void MostraSituacao(const TSituacaoEstacao& situacao) override {
         Situacao = situacao;
         ++Situacoes;
+    }
+    void AguardaBanco(bool aguardando) override {
+        AguardandoBanco = aguardando;
+        ++MudancasEsperaBanco;
     }
 
     QStringList Cabecalho;
@@ -52,6 +59,9 @@ class TJanelaFalsa final : public TJanelaComunicador {
     int PedidosFechamento = 0;
     int Fechamentos = 0;
     int PedidosFim = 0;
+    int CodigoFim = 0;
+    bool AguardandoBanco = false;
+    int MudancasEsperaBanco = 0;
     TSituacaoEstacao Situacao;
     int Situacoes = 0;
 };

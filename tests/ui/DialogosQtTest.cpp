@@ -7,8 +7,12 @@
 #include <QTimer>
 #include <functional>
 
+#include <QDialog>
+#include <QElapsedTimer>
+
 #include "AplicacaoTeste.h"
 #include "tests/ImpressaoQt.h"
+#include "tests/LogMemoria.h"
 #include "ui/DialogosQt.h"
 
 namespace {
@@ -122,6 +126,106 @@ TEST(CaixaQtEventos, CaixaAbertaDeixaOsTimersRodarem) {
     });
     TDialogosQt().Informacao(QStringLiteral("espera"));
     EXPECT_GT(disparos, 2);
+}
+
+TEST(AvisoQt, NaoEsperaNinguemUmPorVezEORestoVaiAoLog) {
+    GaranteAplicacao();
+    TLogMemoria log;
+    TDialogosQt dialogos;
+    dialogos.DefineLog(&log);
+    int mudancas = 0;
+    dialogos.DefineAoMudarAviso([&] { ++mudancas; });
+
+    dialogos.Aviso(TTipoMensagem::Erro, QStringLiteral("primeiro\rsegunda linha"));
+    QMessageBox* caixa = dialogos.AvisoAberto();
+    ASSERT_NE(caixa, nullptr);
+    // Back at once, and nothing modal in the program's way.
+    EXPECT_TRUE(caixa->isVisible());
+    EXPECT_EQ(caixa->windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(caixa->windowTitle(), QStringLiteral("Erro"));
+    EXPECT_EQ(caixa->text(), QStringLiteral("primeiro\nsegunda linha"));
+    EXPECT_EQ(caixa->buttons().size(), 1);
+    EXPECT_EQ(mudancas, 1);
+
+    // While it is up, the next two go to the error log; the alert is told once.
+    dialogos.Aviso(TTipoMensagem::Informacao, QStringLiteral("segundo"));
+    dialogos.Aviso(TTipoMensagem::Erro, QStringLiteral("terceiro"));
+    EXPECT_EQ(dialogos.AvisoAberto(), caixa);
+    EXPECT_EQ(log.Erros, (QStringList{QStringLiteral("segundo"), QStringLiteral("terceiro")}));
+    EXPECT_TRUE(dialogos.AvisoPerdido());
+    EXPECT_EQ(mudancas, 2);
+
+    // Once someone presses OK the next one gets a box of its own.
+    Botao(*caixa, QStringLiteral("OK"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(dialogos.AvisoAberto(), static_cast<QMessageBox*>(nullptr), 2000);
+    EXPECT_EQ(mudancas, 3);
+    dialogos.Aviso(TTipoMensagem::Erro, QStringLiteral("quarto"));
+    ASSERT_NE(dialogos.AvisoAberto(), nullptr);
+    EXPECT_EQ(dialogos.AvisoAberto()->text(), QStringLiteral("quarto"));
+    EXPECT_FALSE(dialogos.AvisoPerdido());
+    EXPECT_EQ(log.Erros.size(), 2);
+}
+
+TEST(AvisoQt, DentroDoLacoDeUmaTelaModalEFilhoDelaParaSerAlcancado) {
+    GaranteAplicacao();
+    QWidget janela;
+    TDialogosQt dialogos(&janela);
+    QDialog tela;
+    tela.setWindowModality(Qt::ApplicationModal);
+    QWidget* pai = nullptr;
+    QTimer::singleShot(0, &tela, [&] {
+        dialogos.Aviso(TTipoMensagem::Erro, QStringLiteral("durante a tela"));
+        if (dialogos.AvisoAberto())
+            pai = dialogos.AvisoAberto()->parentWidget();
+        tela.reject();
+    });
+    tela.exec();
+    // An application-modal screen blocks every window but its own children.
+    EXPECT_EQ(pai, &tela);
+
+    // Outside any screen it belongs to the main window.
+    delete dialogos.AvisoAberto();
+    dialogos.Aviso(TTipoMensagem::Erro, QStringLiteral("sem tela"));
+    ASSERT_NE(dialogos.AvisoAberto(), nullptr);
+    EXPECT_EQ(dialogos.AvisoAberto()->parentWidget(), &janela);
+}
+
+TEST(PerguntaComPrazoQt, ContaNoBotaoERespondeSozinhaOuComOOperador) {
+    GaranteAplicacao();
+    {
+        // Nobody there: the countdown runs out and the default answers.
+        TCaixaVista vista;
+        QStringList rotulos;
+        AoAbrir(vista, [&](QMessageBox& caixa) {
+            auto* sonda = new QTimer(&caixa);
+            QObject::connect(sonda, &QTimer::timeout, &caixa, [&rotulos, &caixa] {
+                const QString t = Botao(caixa, QStringLiteral("&Não")) ? caixa.buttons()[0]->text()
+                                                                        : QString();
+                if (!rotulos.contains(t))
+                    rotulos.append(t);
+            });
+            sonda->start(50);
+        });
+        QElapsedTimer relogio;
+        relogio.start();
+        const TResposta r = TDialogosQt().MensagemComPrazo(
+            TTipoMensagem::Informacao, QStringLiteral("Deseja tentar novamente?"), TBotoes::SimNao,
+            2, TResposta::Sim);
+        EXPECT_EQ(r, TResposta::Sim);
+        EXPECT_GE(relogio.elapsed(), 1900);
+        EXPECT_EQ(vista.Botoes, (QStringList{QStringLiteral("&Sim (2)"), QStringLiteral("&Não")}));
+        EXPECT_EQ(rotulos, (QStringList{QStringLiteral("&Sim (2)"), QStringLiteral("&Sim (1)")}));
+    }
+    {
+        // Someone there answers before it runs out.
+        TCaixaVista vista;
+        AoAbrir(vista, [](QMessageBox& caixa) { Botao(caixa, QStringLiteral("&Não"))->click(); });
+        EXPECT_EQ(TDialogosQt().MensagemComPrazo(TTipoMensagem::Informacao,
+                                                 QStringLiteral("Deseja tentar novamente?"),
+                                                 TBotoes::SimNao, 10, TResposta::Sim),
+                  TResposta::Nao);
+    }
 }
 
 }  // namespace
