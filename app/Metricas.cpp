@@ -1,11 +1,8 @@
 #include "app/Metricas.h"
 
-#include <QFile>
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
+#include "base/ArquivoInteiro.h"
 #include "base/Erro.h"
 
 namespace {
@@ -128,26 +125,10 @@ QByteArray TextoMetricas(const TMetricas& m, const QDateTime& agora) {
 }
 
 void GravaArquivoMetricas(const QString& caminho, const QByteArray& texto) {
-    const QString temporario = caminho + QStringLiteral(".tmp");
-    QFile f(temporario);
-    const auto falha = [&](const QFile& arquivo) {
-        QFile::remove(temporario);
-        return EErro(QStringLiteral("Não foi possível gravar o arquivo de métricas %1: %2")
-                         .arg(caminho, arquivo.errorString()));
-    };
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw falha(f);
-    if (f.write(texto) != texto.size() || !f.flush()) {
-        f.close();
-        throw falha(f);
-    }
-    f.close();
-    // rename(2) replaces the old file in one step; QFile::rename refuses an
-    // existing target.
-    if (std::rename(QFile::encodeName(temporario).constData(),
-                    QFile::encodeName(caminho).constData()) != 0) {
-        QFile::remove(temporario);
+    try {
+        GravaArquivoInteiro(caminho, texto, TSubstituicao::Substitui, false);
+    } catch (const EErroGravacao& e) {
         throw EErro(QStringLiteral("Não foi possível gravar o arquivo de métricas %1: %2")
-                        .arg(caminho, QString::fromLocal8Bit(std::strerror(errno))));
+                        .arg(caminho, e.Motivo()));
     }
 }

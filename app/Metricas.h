@@ -50,8 +50,9 @@ struct TMetricas {
 // counted up to `agora`.
 QByteArray TextoMetricas(const TMetricas& metricas, const QDateTime& agora);
 
-// Writes the file so that a reader never sees half of it: a temporary file
-// beside it, renamed over it. No flush to disk: losing the last one in a
-// power cut costs nothing, and a flush every cycle would wear a station's
-// disk. Raises EErro with the system's message when the folder refuses.
+// Writes the file so that a reader never sees half of it: a temporary file of
+// a random name beside it, never through a link another user planted in the
+// folder, renamed over it. No flush to disk: losing the last one in a power
+// cut costs nothing, and a flush every cycle would wear a station's disk.
+// Raises EErro with the system's message when the folder refuses.
 void GravaArquivoMetricas(const QString& caminho, const QByteArray& texto);

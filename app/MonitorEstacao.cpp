@@ -78,10 +78,14 @@ void TMonitorEstacao::Atualiza(const TEstadoCiclo& estado) {
             // Labelled by the concentrator code alone until the next try.
         }
     }
+    // A series only for a code wired to a nozzle: the status area has 129
+    // codes, a station a dozen nozzles, and a chain pays for every series.
     m.Bicos.clear();
-    m.Bicos.reserve(std::size_t(estado.Letras.size()));
-    for (auto i = estado.Letras.cbegin(); i != estado.Letras.cend(); ++i)
-        m.Bicos.push_back(TMetricas::TBico{m_codBicos.value(i.key()), i.key(), i.value()});
+    for (auto i = estado.Letras.cbegin(); i != estado.Letras.cend(); ++i) {
+        const QString codBico = m_codBicos.value(i.key());
+        if (!codBico.isEmpty() && !i.key().isEmpty())
+            m.Bicos.push_back(TMetricas::TBico{codBico, i.key(), i.value()});
+    }
     // A stable order: the file changes only when a letter does.
     std::sort(m.Bicos.begin(), m.Bicos.end(),
               [](const auto& a, const auto& b) { return a.CodConcentrador < b.CodConcentrador; });

@@ -11,13 +11,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "base/Erro.h"
 
 namespace {
 
-EErro ErroGravacao(const QString& destino, int erro) {
-    return EErro(QStringLiteral("Erro ao gravar o arquivo %1: %2")
-                     .arg(destino, QString::fromLocal8Bit(std::strerror(erro))));
+EErroGravacao ErroGravacao(const QString& destino, int erro) {
+    return EErroGravacao(destino, QString::fromLocal8Bit(std::strerror(erro)));
 }
 
 // A new file of a random name in `pasta`, opened for writing; its name in

@@ -3,10 +3,24 @@
 #include <QByteArray>
 #include <QString>
 
+#include "base/Erro.h"
+
 // How a file written whole meets what is already at its name.
 enum class TSubstituicao {
     Substitui,  // the new content takes the name over in one step
     NuncaSubstitui,  // an existing file (or link) at the name is an error
+};
+
+// A file that could not be written; Motivo is the system's word for why.
+class EErroGravacao final : public EErro {
+  public:
+    EErroGravacao(const QString& destino, QString motivo)
+        : EErro(QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(destino, motivo)),
+          m_motivo(std::move(motivo)) {}
+    const QString& Motivo() const { return m_motivo; }
+
+  private:
+    QString m_motivo;
 };
 
 // Writes `conteudo` as the whole of the file `destino`: first into a file of
@@ -14,7 +28,7 @@ enum class TSubstituicao {
 // then renamed to `destino`. A crash leaves the old file or the new one,
 // never half of one, and a link planted in the folder (the program's folder
 // is group-writable) is never followed. `sincroniza` flushes the data to disk
-// before the rename. Raises EErro "Erro ao gravar o arquivo <destino>: ...".
+// before the rename. Raises EErroGravacao.
 void GravaArquivoInteiro(const QString& destino, const QByteArray& conteudo,
                          TSubstituicao substituicao, bool sincroniza);
 

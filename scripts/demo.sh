@@ -45,6 +45,12 @@ simconc="$build/sim/simconc"
 "$simconc" encerrante 004 10250.5 >/dev/null
 "$simconc" encerrante 005 8200 >/dev/null
 "$simconc" encerrante 068 45870.25 >/dev/null
+# The pumps sell at the prices the demo database registers, as a station's
+# pumps do once the price screen has sent them.
+while IFS='|' read -r codigo preco; do
+    [ -n "$codigo" ] && "$simconc" preco "$codigo" "$preco" >/dev/null
+done < <(printf 'SET HEADING OFF;\nSELECT TRIM(CodConcentrador) || '"'"'|'"'"' || PrecoVenda FROM Bombas WHERE CodConcentrador IS NOT NULL;\n' |
+    isql-fb -q -u SYSDBA "$run/estacao.fdb" 2>/dev/null | tr -d ' ' | grep '|')
 "$simconc" auto 8 004,005,068 >/dev/null
 
 iniciados=()

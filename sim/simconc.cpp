@@ -40,6 +40,7 @@ const char* const Uso =
     "  registro N                  next register number\n"
     "  resultado-serial N          what InicializaSerial returns (1, 256, 0 ...)\n"
     "  texto-ppl TEXTO | texto-ppl off\n"
+    "  preco BICO PRECO            the price the pump holds (what it sells at)\n"
     "  preco-bomba BICO recusa | preco-bomba BICO arredonda N | preco-bomba BICO off\n"
     "                              the pump keeps its old price, or rounds a new one to\n"
     "                              N decimals\n"
@@ -338,6 +339,14 @@ int Executa(const QString& pasta, const QByteArray& comando, TArgs& args) {
         } else {
             e.TextoPPL = t;
         }
+    } else if (comando == "preco") {
+        // The price the pump holds, as the station set it long ago; its
+        // automatic fuelings sell at it.
+        const int c = Bico(args.Proximo("BICO"));
+        const double preco = Numero(args.Proximo("PRECO"), "preco");
+        if (preco <= 0)
+            throw EUso("preco deve ser maior que zero");
+        e.Precos[c] = preco;
     } else if (comando == "preco-bomba") {
         const int c = Bico(args.Proximo("BICO"));
         const QByteArray modo = args.Proximo("recusa|arredonda|off");

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <atomic>
@@ -119,7 +120,7 @@ TEST(Metricas, ArquivoNuncaAparecePelaMetade) {
     EXPECT_GT(leituras.load(), 100);
     EXPECT_EQ(erradas.load(), 0);
     // Nothing is left beside it.
-    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files),
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("comunicador.prom")});
 }
 
@@ -137,7 +138,33 @@ TEST(Metricas, CaminhoQueNaoSeGravaDaErroComOCaminho) {
             EXPECT_TRUE(e.Mensagem().contains(caminho)) << e.what();
         }
     }
-    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// The program's folder is group-writable: another member of the group can
+// plant links where the program writes. Links at the final name and at the
+// fixed temporary name older versions used are never followed; the file is
+// still written.
+TEST(Metricas, LinksPlantadosNaPastaNaoSaoSeguidos) {
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("comunicador.prom"));
+    const QString alvo = pasta.filePath(QStringLiteral("arquivo-de-outro"));
+    {
+        QFile f(alvo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("de outro usuario\n");
+    }
+    for (const QString& nome : {caminho, caminho + QStringLiteral(".tmp")})
+        ASSERT_TRUE(QFile::link(alvo, nome)) << nome.toStdString();
+    for (int i = 0; i < 3; ++i)
+        GravaArquivoMetricas(caminho, "comunicador_up 1\n");
+    QFile lido(alvo);
+    ASSERT_TRUE(lido.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lido.readAll(), QByteArray("de outro usuario\n"));
+    EXPECT_FALSE(QFileInfo(caminho).isSymLink());
+    QFile metricas(caminho);
+    ASSERT_TRUE(metricas.open(QIODevice::ReadOnly));
+    EXPECT_EQ(metricas.readAll(), QByteArray("comunicador_up 1\n"));
 }
 
 // Where the file goes, from the program's VarmenoECF.INI: beside the program

@@ -262,6 +262,56 @@ TEST_F(CapturaComDiario, UmaCaixaPorAbastecimentoPorMaisTentativasQueLeve) {
     e.Log.AoEscrever = nullptr;
 }
 
+// The program killed and started again between attempts (a watchdog, a
+// power cut): the count goes on from the journal, so the fueling reaches the
+// kept records after the limit instead of holding the station for ever, and
+// its box comes once in all.
+TEST_F(CapturaComDiario, TentativasContamAtravesDosReinicios) {
+    e.Log.AoEscrever = [] { throw EErro(QStringLiteral("disco cheio")); };
+    Captura->ProcessaAbastecimento(RegistroPadrao(TCampos()));
+    int reinicios = 0;
+    bool saiu = false;
+    while (!saiu) {
+        ASSERT_LT(++reinicios, TCapturaComDiario::TentativasMaximas);
+        Reinicia();
+        saiu = Captura->RetomaPendentes();
+    }
+    EXPECT_EQ(reinicios, TCapturaComDiario::TentativasMaximas - 1);
+    EXPECT_EQ(e.Dialogos.Caixas.size(), 1u);
+    EXPECT_EQ(e.Restauracoes, 1);
+    EXPECT_TRUE(Retidos().endsWith(" Erro ao Gravar o Abastecimento\r\n"));
+    EXPECT_TRUE(Pendentes().isEmpty());
+    EXPECT_EQ(Linhas(), 0);
+    e.Log.AoEscrever = nullptr;
+}
+
+// An attempt undone after its activity-log line was written (here the
+// sequence increment after register 9999 fails) leaves that line; the
+// attempt that stores the fueling, in this run or after a restart, does not
+// write a second one.
+TEST_F(CapturaComDiario, LinhaDoLogDeUmaTentativaDesfeitaNaoSeRepete) {
+    e.Executa(QStringLiteral("CREATE EXCEPTION E_Sequencia 'sequencia recusada'"));
+    e.Executa(QStringLiteral("CREATE TRIGGER T_Sequencia FOR ParaPosto BEFORE UPDATE AS "
+                             "BEGIN EXCEPTION E_Sequencia; END"));
+    TCampos campos;
+    campos.Registro = 9999;
+    Captura->ProcessaAbastecimento(RegistroPadrao(campos));
+    EXPECT_EQ(Linhas(), 0);
+    EXPECT_EQ(e.Log.Linhas.size(), 1u);
+    EXPECT_FALSE(Captura->RetomaPendentes());
+    EXPECT_EQ(e.Log.Linhas.size(), 1u);
+    EXPECT_TRUE(Pendentes().contains("T 1 2 RL\r\n")) << Pendentes().toStdString();
+
+    e.Executa(QStringLiteral("DROP TRIGGER T_Sequencia"));
+    Reinicia();
+    EXPECT_TRUE(Captura->RetomaPendentes());
+    EXPECT_EQ(Linhas(), 1);
+    EXPECT_EQ(e.Conta(QStringLiteral("Select SequenciaAbast N From ParaPosto")), 8);
+    EXPECT_EQ(e.Log.Linhas.size(), 1u);
+    EXPECT_EQ(e.Dialogos.Caixas.size(), 1u);
+    EXPECT_TRUE(Pendentes().isEmpty());
+}
+
 TEST_F(CapturaComDiario, LigacaoPerdidaNoMeioNaoMostraCaixaEGravaDepoisUmaVezSo) {
     bool derruba = true;
     e.Log.AoEscrever = [&] {

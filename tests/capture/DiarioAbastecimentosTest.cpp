@@ -35,6 +35,54 @@ class Diario : public ::testing::Test {
     TRelogioFixo relogio{QDateTime(QDate(2024, 12, 25), QTime(14, 35, 7))};
 };
 
+// What became of an entry's attempts survives a restart, also when the
+// journal is rewritten clean at start-up; a state for an entry that is not
+// pending is a damaged line.
+TEST_F(Diario, EstadoDasTentativasSobreviveAoReinicio) {
+    {
+        auto diario = Novo();
+        diario.Carrega();
+        diario.Registra("\x01", TFormaRegistro::Padrao);
+        diario.Registra("\x02", TFormaRegistro::Padrao);
+        diario.AnotaEstado(1, 3, true, false);
+        diario.AnotaEstado(1, 4, true, true);
+        diario.AnotaEstado(2, 0, false, true);
+        // The same state again writes nothing.
+        diario.AnotaEstado(2, 0, false, true);
+    }
+    EXPECT_EQ(Conteudo(TDiarioAbastecimentos::NomeArquivo()),
+              QByteArray("P 1 25/12/2024 14:35:07 S 01\r\nP 2 25/12/2024 14:35:07 S 02\r\n"
+                         "T 1 3 R-\r\nT 1 4 RL\r\nT 2 0 -L\r\n"));
+    Acrescenta(TDiarioAbastecimentos::NomeArquivo(), "T 9 1 R-\r\nT 2 x R-\r\n");
+    struct Esperado {
+        int Tentativas;
+        bool Reportado;
+        bool LinhaEscrita;
+    };
+    const Esperado esperados[] = {{4, true, true}, {0, false, true}};
+    for (int rodada = 0; rodada < 2; ++rodada) {
+        SCOPED_TRACE(rodada);
+        auto depois = Novo();
+        depois.Carrega();
+        ASSERT_EQ(depois.Pendentes().size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(depois.Pendentes()[i].Tentativas, esperados[i].Tentativas) << i;
+            EXPECT_EQ(depois.Pendentes()[i].Reportado, esperados[i].Reportado) << i;
+            EXPECT_EQ(depois.Pendentes()[i].LinhaEscrita, esperados[i].LinhaEscrita) << i;
+        }
+    }
+    // The first start reported the two lines it could not use, and rewrote
+    // the file with one state line an entry.
+    EXPECT_EQ(log.Erros.size(), 2);
+    EXPECT_EQ(Conteudo(TDiarioAbastecimentos::NomeArquivo()),
+              QByteArray("P 1 25/12/2024 14:35:07 S 01\r\nT 1 4 RL\r\n"
+                         "P 2 25/12/2024 14:35:07 S 02\r\nT 2 0 -L\r\n"));
+    // Another program's read-only view sees the same.
+    const auto vista = TDiarioAbastecimentos::LePendentes(pasta.path());
+    ASSERT_EQ(vista.size(), 2u);
+    EXPECT_EQ(vista[0].Tentativas, 4);
+}
+
 TEST_F(Diario, EntradaSobreviveAUmReinicio) {
     const QByteArray registro("\x01\x00\xFF\x10", 4);
     {

@@ -247,6 +247,10 @@ TEST_F(Programa, SupervisorOuveOsCiclosEOArquivoDeMetricasOsConta) {
     EXPECT_FALSE(antes.contains("WATCHDOG=1")) << "no keep-alive before start-up is done";
     const QString metricas = QDir(programa).filePath(QStringLiteral("comunicador.prom"));
     EXPECT_TRUE(QFile::exists(metricas)) << "written once start-up is done";
+    // The first file already carries the version.
+    EXPECT_TRUE(Analisa(LeArquivo(metricas))
+                    .contains(QStringLiteral("gauge comunicador_versao_info{versao=v15.02ad} 1.0")))
+        << LeArquivo(metricas).toStdString();
 
     std::atomic<bool> fim{false};
     std::atomic<int> leituras{0};
@@ -303,6 +307,9 @@ TEST_F(Programa, SupervisorOuveOsCiclosEOArquivoDeMetricasOsConta) {
          })
         EXPECT_TRUE(lido.contains(QString::fromUtf8(amostra))) << amostra << "\n"
                                                                << lido.toStdString();
+    // One status series per nozzle wired in Bombas (three on the demo
+    // station), not one per code of the status area.
+    EXPECT_EQ(lido.count(QStringLiteral("gauge comunicador_bico_status{")), 3) << lido.toStdString();
     const qint64 agora = QDateTime::currentSecsSinceEpoch();
     for (const char* nome :
          {"comunicador_ultima_leitura_segundos",
