@@ -198,4 +198,33 @@ TEST(RelogioConcentrador, UmaLinhaPorHoraEAlertaQueSegueOUltimoAbastecimento) {
     EXPECT_TRUE(conferencia.EmAlerta());
 }
 
+// Fuelings kept in the concentrator over a weekend come dated days back
+// while the clock is right: a backlog says nothing about the clock. Only a
+// fueling read after the queue had drained tells a late clock.
+TEST(RelogioConcentrador, FilaAcumuladaNaoAcusaRelogioAtrasado) {
+    TLogMemoria log;
+    TRelogioFixo relogio;  // 25/12/2024 14:35:00
+    TCronometroFixo cronometro;
+    TConferenciaRelogioConcentrador conferencia(log, relogio, cronometro);
+    TAbastecimentoGravado antigo;
+    antigo.CodBico = QStringLiteral("01");
+    antigo.Data = QStringLiteral("21/12/2024");
+    antigo.Hora = QStringLiteral("18:00:00");
+    // Fifteen minutes of a backlog draining, a fueling at every read.
+    for (int i = 0; i < 900; ++i) {
+        conferencia.Lido(true);
+        conferencia.Gravado(antigo);
+        cronometro.Avanca(1000);
+    }
+    EXPECT_FALSE(conferencia.EmAlerta());
+    EXPECT_TRUE(log.Erros.isEmpty());
+    // Drained: an empty read, then a new fueling with the same old date.
+    conferencia.Lido(false);
+    cronometro.Avanca(1000);
+    conferencia.Lido(true);
+    conferencia.Gravado(antigo);
+    EXPECT_TRUE(conferencia.EmAlerta());
+    EXPECT_EQ(log.Erros, QStringList{TextoRelogioConcentrador(-(3 * 86400 + 20 * 3600 + 35 * 60))});
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -18,6 +20,7 @@
 #include "BancoTeste.h"
 #include "ProgramaTeste.h"
 #include "SocketSupervisor.h"
+#include "TelaVirtual.h"
 #include "app/TravaExecucao.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
@@ -331,6 +334,155 @@ TEST_F(Programa, SupervisorOuveOsCiclosEOArquivoDeMetricasOsConta) {
     EXPECT_TRUE(deixado.contains(QStringLiteral("gauge comunicador_porta_serial_aberta{} 0.0\n")))
         << deixado.toStdString();
     EXPECT_FALSE(QFile::exists(metricas + QStringLiteral(".tmp")));
+}
+
+// Nobody at the station: a record whose nozzle code is not hexadecimal
+// takes the error path (its box, the window brought up), and the fuelings
+// behind it are all stored while the box waits for someone. The box is
+// shown once; the record is kept with its reason. Looked at on a display of
+// the test's own, as the operator would see it when back.
+// COMUNICADOR_CAPTURAS=<folder> keeps a picture of the screen.
+TEST_F(Programa, NinguemNaFrenteCaixaDeErroNaoSeguraOsAbastecimentos) {
+    TTelaVirtual tela;
+    ASSERT_TRUE(tela.Pronta());
+    sim.Simconc({QStringLiteral("abastece"), QStringLiteral("004"), QStringLiteral("10"),
+                 QStringLiteral("5.899"), QStringLiteral("--codigo-bruto"), QStringLiteral("G1")});
+    // Each pump at the price its nozzle has in the demo database.
+    const std::pair<const char*, const char*> abastecimentos[] = {
+        {"004", "5.899"}, {"005", "3.999"}, {"068", "6.199"},
+        {"004", "5.899"}, {"005", "3.999"}, {"068", "6.199"}};
+    for (const auto& [bico, preco] : abastecimentos)
+        sim.Simconc({QStringLiteral("abastece"), QLatin1String(bico), QStringLiteral("10"),
+                     QLatin1String(preco)});
+    processo.setProcessEnvironment(tela.Ambiente(AmbientePrograma(sim.PastaEstado())));
+    processo.setWorkingDirectory(trabalho);
+    processo.setProcessChannelMode(QProcess::MergedChannels);
+    processo.start(executavel, {});
+    ASSERT_TRUE(processo.waitForStarted(10000));
+
+    QDeadlineTimer prazo(60000);
+    QList<QByteArray> linhas;
+    int caixasMaximo = 0;
+    while (!prazo.hasExpired() && processo.state() == QProcess::Running) {
+        caixasMaximo = std::max(caixasMaximo, tela.Janelas(QStringLiteral("^Erro$")));
+        linhas = LeArquivo(LogDoDia()).split('\n');
+        linhas.removeAll(QByteArray());
+        if (linhas.size() >= 6)
+            break;
+        QThread::msleep(200);
+    }
+    ASSERT_EQ(linhas.size(), 6) << processo.readAll().toStdString();
+    // A few more cycles: the box stays the only one.
+    sim.Simconc({QStringLiteral("abastece"), QStringLiteral("004"), QStringLiteral("12"),
+                 QStringLiteral("5.899")});
+    EXPECT_EQ(EsperaLinhas(7).size(), 7);
+    caixasMaximo = std::max(caixasMaximo, tela.Janelas(QStringLiteral("^Erro$")));
+    EXPECT_EQ(tela.Janelas(QStringLiteral("^Erro$")), 1);
+    EXPECT_EQ(caixasMaximo, 1);
+    EXPECT_EQ(tela.Janelas(QStringLiteral("^Varmeno for Windows - Comunicador")), 1)
+        << "the window comes up with the box";
+    const QString pasta = qEnvironmentVariable("COMUNICADOR_CAPTURAS");
+    if (!pasta.isEmpty()) {
+        EXPECT_TRUE(tela.Captura(QDir(pasta).filePath(QStringLiteral("caixa-sem-ninguem.png"))));
+    }
+
+    const QByteArray retidos =
+        LeArquivo(pastas.ArquivoPrograma(QStringLiteral("AbastecimentosRetidos")));
+    EXPECT_EQ(retidos.count('\n'), 1);
+    EXPECT_TRUE(retidos.contains("'G1' n")) << retidos.toStdString();
+    processo.terminate();
+    ASSERT_TRUE(processo.waitForFinished(30000));
+    EXPECT_EQ(processo.exitCode(), 0);
+    EXPECT_EQ(ValorSql(banco, QStringLiteral("Select Count(*) From MvAbast")), QStringLiteral("7"));
+}
+
+// A fueling the database refuses every time (here the sequence increment
+// after register 9999 is refused), with the program killed every few seconds
+// and started again, as a watchdog or a power cut would: the attempts add up
+// across the restarts, the fueling reaches the kept records after the limit,
+// and the fuelings queued behind it are stored.
+TEST_F(Programa, RecusadoComOProgramaMortoARodaVaiAosRetidosEOsOutrosSeguem) {
+    ExecutaSql(banco, QStringLiteral("CREATE EXCEPTION E_Sequencia 'sequencia recusada';"
+                                     "COMMIT;"));
+    {
+        TConexao conexao;
+        ConfiguraConexaoTeste(conexao, banco);
+        TQuery gatilho;
+        gatilho.SetConnection(&conexao);
+        gatilho.SetSQL(QStringLiteral("CREATE TRIGGER T_Sequencia FOR ParaPosto BEFORE UPDATE AS "
+                                      "BEGIN EXCEPTION E_Sequencia; END"));
+        gatilho.ExecSQL();
+    }
+    sim.Simconc({QStringLiteral("abastece"), QStringLiteral("004"), QStringLiteral("10"),
+                 QStringLiteral("5.899"), QStringLiteral("--registro"), QStringLiteral("9999")});
+    for (const char* bico : {"005", "068"})
+        sim.Simconc({QStringLiteral("abastece"), QLatin1String(bico), QStringLiteral("10"),
+                     QStringLiteral("5.899")});
+    const QString erros = QDir(programa).filePath(QStringLiteral("LogErroConcentrador"));
+    const auto retido = [&] {
+        return LeArquivo(erros).contains("Abastecimento guardado em AbastecimentosRetidos");
+    };
+    int mortes = 0;
+    while (!retido()) {
+        ASSERT_LT(mortes, 25) << LeArquivo(erros).toStdString();
+        Inicia();
+        QThread::msleep(2500);
+        processo.kill();
+        ASSERT_TRUE(processo.waitForFinished(10000));
+        ++mortes;
+    }
+    EXPECT_GT(mortes, 1) << "the limit was reached across restarts";
+    Inicia();
+    // The 9999 line (written once, by its first attempt) and the two behind it.
+    const QList<QByteArray> linhas = EsperaLinhas(3);
+    processo.terminate();
+    ASSERT_TRUE(processo.waitForFinished(30000));
+    int linhas9999 = 0;
+    for (const QByteArray& l : linhas)
+        linhas9999 += l.contains(" 999    004") ? 1 : 0;
+    // Not one line per attempt (a kill between the line and its note in the
+    // journal may leave one more).
+    EXPECT_GE(linhas9999, 1);
+    EXPECT_LE(linhas9999, 2);
+    EXPECT_EQ(LeArquivo(pastas.ArquivoPrograma(QStringLiteral("AbastecimentosRetidos")))
+                  .count('\n'),
+              1);
+    EXPECT_EQ(ValorSql(banco, QStringLiteral("Select Count(*) From MvAbast")), QStringLiteral("2"));
+    EXPECT_EQ(ValorSql(banco, QStringLiteral("Select Count(*) From MvAbast Where Id = 9999")),
+              QStringLiteral("0"));
+}
+
+// The station's server comes up after this computer (a power cut): the
+// database is not there at start-up and appears thirty seconds later. Nobody
+// answers the retry question; the program goes on trying by itself and the
+// fuelings are stored soon after the database answers.
+TEST_F(Programa, BancoQueApareceDepoisSemNinguemResponder) {
+    for (const char* bico : {"004", "005"})
+        sim.Simconc({QStringLiteral("abastece"), QLatin1String(bico), QStringLiteral("10"),
+                     QStringLiteral("5.899")});
+    const QString guardado = banco + QStringLiteral(".fora");
+    ASSERT_TRUE(QFile::rename(banco, guardado));
+    Inicia();
+    QThread::msleep(30000);
+    ASSERT_EQ(processo.state(), QProcess::Running) << processo.readAll().toStdString();
+    ASSERT_TRUE(QFile::rename(guardado, banco));
+    QElapsedTimer desde;
+    desde.start();
+    QDeadlineTimer prazo(60000);
+    while (!prazo.hasExpired() && processo.state() == QProcess::Running &&
+           LeArquivo(LogDoDia()).count('\n') < 2)
+        QThread::msleep(100);
+    const qint64 esperaMs = desde.elapsed();
+    EXPECT_LT(esperaMs, 20000);
+    EXPECT_EQ(LeArquivo(LogDoDia()).count('\n'), 2) << processo.readAll().toStdString();
+    const QByteArray erros = LeArquivo(QDir(programa).filePath(QStringLiteral("LogErroConcentrador")));
+    EXPECT_TRUE(erros.contains("aguardando que ele responda")) << erros.toStdString();
+    EXPECT_TRUE(erros.contains("O banco de dados respondeu")) << erros.toStdString();
+    processo.terminate();
+    ASSERT_TRUE(processo.waitForFinished(30000));
+    EXPECT_EQ(processo.exitCode(), 0);
+    std::printf("[ medida ] abastecimentos gravados %.1f s depois de o banco aparecer\n",
+                double(esperaMs) / 1000.0);
 }
 
 }  // namespace
