@@ -55,7 +55,7 @@ TComunicador::TComunicador(TAmbienteComunicador ambiente, QObject* dono)
               },
           .Cronometro = m_ambiente.Cronometro ? m_ambiente.Cronometro : &m_cronometroSistema,
       }),
-      m_avisos(m_estacao.CnVarmeno(), *this, *m_ambiente.Relogio,
+      m_avisos(*this, *m_ambiente.Relogio,
                m_ambiente.Cronometro ? *m_ambiente.Cronometro : m_cronometroSistema),
       m_supervisor(m_ambiente.Supervisor ? std::move(*m_ambiente.Supervisor)
                                          : TSupervisor::DoProcesso()),
@@ -118,6 +118,7 @@ TEstadoCiclo TComunicador::EstadoCiclo() const {
     }
     if (const TPublicacaoStatus* publicacao = m_ciclo.Publicacao())
         e.Letras = publicacao->LetrasPublicadas();
+    e.Recuperando = m_ciclo.Recuperando();
     return e;
 }
 

@@ -1,6 +1,7 @@
 #include "app/MonitorEstacao.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/Supervisor.h"
 #include "base/Erro.h"
@@ -61,6 +62,8 @@ void TMonitorEstacao::Atualiza(const TEstadoCiclo& estado) {
                                ? std::optional<QDateTime>(estado.PendenteMaisAntigo)
                                : std::nullopt;
     m.RetidosArquivo = estado.RetidosArquivo;
+    // This cycle came at once after one that read a fueling.
+    m_recuperando = std::exchange(m_recuperouAntes, estado.Recuperando);
 
     const bool faltaCodigo =
         std::any_of(estado.Letras.keyBegin(), estado.Letras.keyEnd(),
@@ -107,8 +110,11 @@ void TMonitorEstacao::GravaSeMudou(bool sempre) {
         return;
     const qint64 agoraMs = m_ambiente.Cronometro.Milissegundos();
     const bool venceu = !m_ultimaGravacaoMs || agoraMs - *m_ultimaGravacaoMs >= IntervaloMaximoMs;
-    // After a failure, tried again only at the next interval.
-    if (!sempre && !venceu && (m_falhaReportada || !MudouAlemDoRelogio()))
+    // After a failure, tried again only at the next interval; a backlog
+    // draining changes the counters at every cycle, the file once a second.
+    const bool cedo = m_recuperando && m_ultimaGravacaoMs &&
+                      agoraMs - *m_ultimaGravacaoMs < IntervaloMinimoMs;
+    if (!sempre && !venceu && (m_falhaReportada || cedo || !MudouAlemDoRelogio()))
         return;
     m_ultimaGravacaoMs = agoraMs;
     try {

@@ -23,11 +23,14 @@ struct TEstadoCiclo {
     int RetidosArquivo = 0;
     // Concentrator code -> status letter.
     QHash<QString, QChar> Letras;
+    // A backlog drains: cycles come back to back.
+    bool Recuperando = false;
 };
 
 // The station's health as seen from afar: the counters the capture reports,
-// the metrics file written after each cycle when something changed and at
-// least every minute, and the service manager's readiness and keep-alive.
+// the metrics file written after a cycle when something changed (at most
+// once a second while a backlog drains) and at least every minute, and the
+// service manager's readiness and keep-alive.
 class TMonitorEstacao final : public TObservadorCaptura {
   public:
     struct TAmbiente {
@@ -44,6 +47,7 @@ class TMonitorEstacao final : public TObservadorCaptura {
         std::function<QHash<QString, QString>()> CodigosBicos;
     };
     static constexpr qint64 IntervaloMaximoMs = 60000;
+    static constexpr qint64 IntervaloMinimoMs = 1000;
     static constexpr qint64 IntervaloCodigosMs = 600000;
 
     TMonitorEstacao(TAmbiente ambiente, QString versao);
@@ -77,6 +81,8 @@ class TMonitorEstacao final : public TObservadorCaptura {
     std::optional<TMetricas> m_gravadas;
     std::optional<qint64> m_ultimaGravacaoMs;
     bool m_falhaReportada = false;
+    bool m_recuperando = false;
+    bool m_recuperouAntes = false;
     QHash<QString, QString> m_codBicos;
     std::optional<qint64> m_ultimaConsultaCodigosMs;
 };

@@ -1,7 +1,7 @@
 #include "capture/AvisosCaptura.h"
 
-TAvisosCaptura::TAvisosCaptura(TConexao& conexao, TRegistroLog& log, const TRelogio& relogio,
+TAvisosCaptura::TAvisosCaptura(TRegistroLog& log, const TRelogio& relogio,
                                const TCronometro& cronometro)
     : m_alteracoes(cronometro),
-      m_preco(conexao, log, m_alteracoes),
+      m_preco(log, m_alteracoes),
       m_relogio(log, relogio, cronometro) {}

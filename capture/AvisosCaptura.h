@@ -7,7 +7,6 @@
 #include "capture/ObservadorCaptura.h"
 #include "capture/RelogioConcentrador.h"
 
-class TConexao;
 class TCronometro;
 class TRegistroLog;
 class TRelogio;
@@ -17,8 +16,7 @@ class TRelogio;
 // write the error log and raise the tray's alert.
 class TAvisosCaptura final {
   public:
-    TAvisosCaptura(TConexao& conexao, TRegistroLog& log, const TRelogio& relogio,
-                   const TCronometro& cronometro);
+    TAvisosCaptura(TRegistroLog& log, const TRelogio& relogio, const TCronometro& cronometro);
     Q_DISABLE_COPY_MOVE(TAvisosCaptura)
 
     TObservadoresCaptura Observadores() { return {&m_preco, &m_relogio}; }

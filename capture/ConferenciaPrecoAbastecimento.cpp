@@ -5,7 +5,6 @@
 #include "base/RegistroLog.h"
 #include "base/Utilitarios.h"
 #include "capture/AlteracoesPreco.h"
-#include "data/DataSet.h"
 
 namespace {
 const QString kMascaraPreco = QStringLiteral("0.000");
@@ -31,26 +30,15 @@ QString TextoPrecoDiferente(const QString& codBico, double precoAbastecimento, d
              FormatFloat(kMascaraPreco, precoVenda));
 }
 
-TConferenciaPrecoAbastecimento::TConferenciaPrecoAbastecimento(TConexao& conexao, TRegistroLog& log,
+TConferenciaPrecoAbastecimento::TConferenciaPrecoAbastecimento(TRegistroLog& log,
                                                                const TAlteracoesPreco& alteracoes)
-    : m_conexao(conexao), m_log(log), m_alteracoes(alteracoes) {}
+    : m_log(log), m_alteracoes(alteracoes) {}
 
 void TConferenciaPrecoAbastecimento::Gravado(const TAbastecimentoGravado& abastecimento) {
-    double precoVenda = 0;
-    try {
-        // Apart from the nozzle lookup the capture runs, which stays as it is.
-        TQuery q;
-        q.SetConnection(&m_conexao);
-        q.SetSQL(QStringLiteral("Select PrecoVenda From Bombas Where CodBico = :PCodBico"));
-        q.ParamText(QStringLiteral("PCodBico"), abastecimento.CodBico);
-        q.Open();
-        if (q.IsEmpty())
-            return;
-        precoVenda = q.AsFloat(QStringLiteral("PrecoVenda"));
-    } catch (...) {
-        // A link lost after the fueling's commit is the cycle's to report.
+    // Read by the capture in the fueling's own transaction.
+    const double precoVenda = abastecimento.PrecoCadastro;
+    if (precoVenda < 0)
         return;
-    }
     if (!PrecoAbastecimentoSuspeito(abastecimento.CodBico, abastecimento.PrecoUnit, precoVenda,
                                     m_alteracoes)) {
         m_bicosDivergentes.remove(abastecimento.CodBico);

@@ -6,7 +6,6 @@
 #include "capture/ObservadorCaptura.h"
 
 class TAlteracoesPreco;
-class TConexao;
 class TRegistroLog;
 
 // Prices are kept with three decimals; a difference beyond them is another
@@ -23,13 +22,13 @@ bool PrecoAbastecimentoSuspeito(const QString& codBico, double precoAbasteciment
 // The error-log line.
 QString TextoPrecoDiferente(const QString& codBico, double precoAbastecimento, double precoVenda);
 
-// Reads the nozzle's sale price after each stored fueling and tells the error
-// log when the pump sold at another price. It never touches the fueling; a
-// failure of its own read is left for the next fueling.
+// Compares each stored fueling's price with its nozzle's sale price (read by
+// the capture in the fueling's transaction) and tells the error log when the
+// pump sold at another price. It never touches the fueling; a price that
+// could not be read is left for the next fueling.
 class TConferenciaPrecoAbastecimento final : public TObservadorCaptura {
   public:
-    TConferenciaPrecoAbastecimento(TConexao& conexao, TRegistroLog& log,
-                                   const TAlteracoesPreco& alteracoes);
+    TConferenciaPrecoAbastecimento(TRegistroLog& log, const TAlteracoesPreco& alteracoes);
 
     void Gravado(const TAbastecimentoGravado& abastecimento) override;
 
@@ -37,7 +36,6 @@ class TConferenciaPrecoAbastecimento final : public TObservadorCaptura {
     bool EmAlerta() const { return !m_bicosDivergentes.isEmpty(); }
 
   private:
-    TConexao& m_conexao;
     TRegistroLog& m_log;
     const TAlteracoesPreco& m_alteracoes;
     QSet<QString> m_bicosDivergentes;

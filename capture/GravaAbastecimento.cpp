@@ -85,6 +85,9 @@ void TGravacaoAbastecimento::GravaAbastecimento(QString& hora, const TDadosAbast
         hora = TimeToStr(HorarioLivre(a.Data, lida, a.CodBico));
 
         {
+            // Prepared anew at every fueling: a statement kept from the last
+            // one would still write a column the station's software has
+            // dropped since, and the fueling would lose it silently.
             TQuery insere;
             insere.SetConnection(&m_conexao);
             insere.SetSQL(SqlInsereAbastecimento());

@@ -12,6 +12,9 @@ struct TAbastecimentoGravado {
     double Litros = 0;
     double Valor = 0;
     double PrecoUnit = 0;
+    // The nozzle's registered price (PrecoVenda) in the fueling's own
+    // transaction; negative when unknown.
+    double PrecoCadastro = -1;
 };
 
 // What whoever watches the station (its health file, the checks on prices

@@ -217,6 +217,13 @@ TResultadoCaptura TCapturaAbastecimento::Processa(const TRegistro& registro, boo
         if constexpr (requires { registro.CodFid(); })
             codFid = Texto(registro.CodFid());
 
+        // The lookup runs in the fueling's own transaction: one transaction a
+        // fueling, not one for each statement before it (with forced writes
+        // each costs the disk a flush). Undone before the error is handled
+        // below, when not confirmed.
+        m_gravacao.InicioDaUnidade();
+        m_gravacao.DefineLinhaJaEscrita(linhaJaEscrita);
+        TTransacao unidade(m_ambiente.Estacao.CnVarmeno(), TDonoTransacao::Ciclo);
         if (!AbreBicos()) {
             r.Desfecho = TDesfechoCaptura::BicoDesconhecido;
             r.Motivo = QStringLiteral(
@@ -226,6 +233,8 @@ TResultadoCaptura TCapturaAbastecimento::Processa(const TRegistro& registro, boo
                        PreencheZeros(QString::number(registro.Registro()), 3) +
                        QStringLiteral(" Dinheiro: ") + FloatToStr(registro.TotalDinheiro()) +
                        QStringLiteral(" Litros: ") + FloatToStr(registro.TotalLitros());
+            // Nothing of this fueling is left open while it is told.
+            unidade.Desfaz();
             m_ambiente.Log.GravaLogErro(r.Motivo);
             return r;
         }
@@ -257,14 +266,11 @@ TResultadoCaptura TCapturaAbastecimento::Processa(const TRegistro& registro, boo
         a.Id = registro.Registro();
         a.CodigoConcentrador = m_codigoConcentrador;
         QString hora = Texto(registro.Hora());
-
-        m_gravacao.InicioDaUnidade();
-        m_gravacao.DefineLinhaJaEscrita(linhaJaEscrita);
+        double precoCadastro = -1;
         {
-            // Undone before the error is handled below, when not confirmed.
-            TTransacao unidade(m_ambiente.Estacao.CnVarmeno(), TDonoTransacao::Ciclo);
             const auto linha = qScopeGuard([&] { r.LinhaEscrita = m_gravacao.LinhaEscrita(); });
             m_gravacao.GravaAbastecimento(hora, a);
+            precoCadastro = PrecoCadastro(a.CodBico);
             unidade.Confirma();
         }
         if (m_gravacao.InsercaoFalhou()) {
@@ -273,7 +279,7 @@ TResultadoCaptura TCapturaAbastecimento::Processa(const TRegistro& registro, boo
         } else {
             r.Desfecho = TDesfechoCaptura::Gravado;
             r.Gravado = TAbastecimentoGravado{a.CodBico,   a.CodigoConcentrador, a.Data, hora,
-                                              a.Litragem, a.Valor, a.PrecoUnit};
+                                              a.Litragem, a.Valor, a.PrecoUnit, precoCadastro};
             Avisa(m_ambiente.Observadores,
                   [&r](TObservadorCaptura& o) { o.Gravado(*r.Gravado); });
         }
@@ -296,6 +302,28 @@ TResultadoCaptura TCapturaAbastecimento::Processa(const TRegistro& registro, boo
                                                                  : TDesfechoCaptura::SemConexao);
     }
     return r;
+}
+
+double TCapturaAbastecimento::PrecoCadastro(const QString& codBico) {
+    // For the price check after the commit, read in the same transaction.
+    try {
+        TQuery& q = m_precoVenda;
+        q.SetConnection(&m_ambiente.Estacao.CnVarmeno());
+        q.SetSQL(QStringLiteral("Select PrecoVenda From Bombas Where CodBico = :PCodBico"));
+        q.ParamText(QStringLiteral("PCodBico"), codBico);
+        q.Open();
+        const double preco = !q.IsEmpty() && !q.IsNull(QStringLiteral("PrecoVenda"))
+                                 ? q.AsFloat(QStringLiteral("PrecoVenda"))
+                                 : -1;
+        q.Close();
+        return preco;
+    } catch (const std::exception& e) {
+        // A lost link fails the fueling as any statement of it would; any
+        // other refusal leaves the check out and the storing as always.
+        if (ConexaoCaiu(e, m_ambiente.Estacao.CnVarmeno()))
+            throw;
+    }
+    return -1;
 }
 
 void TCapturaAbastecimento::PreparaContinuidade(const QString& data) {

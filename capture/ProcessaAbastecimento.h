@@ -9,6 +9,7 @@
 #include "capture/ContinuidadeAbastecimentos.h"
 #include "capture/GravaAbastecimento.h"
 #include "capture/ObservadorCaptura.h"
+#include "data/DataSet.h"
 
 class TDialogos;
 class TEstacao;
@@ -134,10 +135,13 @@ class TCapturaAbastecimento final : public TCaptura {
     // stored, around that fueling's date ("dd/mm/yyyy"); quiet on failure
     // (the check waits for a later fueling) unless the link is gone.
     void PreparaContinuidade(const QString& data);
+    // The nozzle's PrecoVenda; negative when it has none or it cannot be read.
+    double PrecoCadastro(const QString& codBico);
 
     TAmbiente m_ambiente;
     TGravacaoAbastecimento m_gravacao;
     TContinuidadeAbastecimentos m_continuidade;
+    TQuery m_precoVenda;
     QString m_codigoConcentrador;
     // From the station parameters as loaded at start-up, read once.
     QString m_impreDescBico;

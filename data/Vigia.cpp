@@ -16,14 +16,19 @@ TVigia::~TVigia() {
 }
 
 void TVigia::Arma(Firebird::IAttachment* att, int limiteMs) {
+    bool acorda = false;
     {
         std::lock_guard<std::mutex> trava(m_trava);
         if (!m_thread.joinable())
             m_thread = std::thread([this] { Laco(); });
+        const auto prazo = std::chrono::steady_clock::now() + std::chrono::milliseconds(limiteMs);
+        // A deadline earlier than the one waited for must wake the thread.
+        acorda = m_ocioso || prazo < m_prazoEsperado;
         m_att = att;
-        m_prazo = std::chrono::steady_clock::now() + std::chrono::milliseconds(limiteMs);
+        m_prazo = prazo;
     }
-    m_aviso.notify_all();
+    if (acorda)
+        m_aviso.notify_all();
 }
 
 void TVigia::Desarma() {
@@ -35,10 +40,13 @@ void TVigia::Laco() {
     std::unique_lock<std::mutex> trava(m_trava);
     while (!m_fim) {
         if (!m_att) {
+            m_ocioso = true;
             m_aviso.wait(trava);
+            m_ocioso = false;
             continue;
         }
         const auto prazo = m_prazo;
+        m_prazoEsperado = prazo;
         if (m_aviso.wait_until(trava, prazo) != std::cv_status::timeout)
             continue;  // disarmed or armed anew
         if (m_att && m_prazo == prazo) {

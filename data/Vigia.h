@@ -37,4 +37,9 @@ class TVigia final {
     Firebird::IAttachment* m_att = nullptr;
     std::chrono::steady_clock::time_point m_prazo;
     bool m_fim = false;
+    // The thread waits with no deadline: only then does arming wake it. A
+    // thread waiting for an older deadline finds the new one when it wakes,
+    // so a call costs no thread switch (a fueling makes about ten).
+    bool m_ocioso = false;
+    std::chrono::steady_clock::time_point m_prazoEsperado;  // what the thread waits for
 };

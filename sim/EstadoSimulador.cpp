@@ -102,6 +102,13 @@ void TEstado::GeraContinuo() {
     Gera(codigo, momento);
 }
 
+void TEstado::GeraFila(int n, const QList<int>& bicos, std::int64_t agoraMs) {
+    if (bicos.isEmpty())
+        return;
+    for (int i = 0; i < n; ++i)
+        Gera(bicos[i % bicos.size()], agoraMs - std::int64_t(n - i) * 60000);
+}
+
 QByteArray CodigoHex(int codigo) {
     return QByteArray::number(codigo, 16).toUpper().rightJustified(2, '0');
 }

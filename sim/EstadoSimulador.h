@@ -95,6 +95,10 @@ struct TEstado {
     void GeraAutomatico(std::int64_t agoraMs);
     // One continuous-feed fueling when the queue is empty.
     void GeraContinuo();
+    // `n` fuelings queued at once, round-robin over `bicos`, a minute apart
+    // and the last one a minute before `agoraMs`: what a concentrator holds
+    // after a weekend with the computer off.
+    void GeraFila(int n, const QList<int>& bicos, std::int64_t agoraMs);
 
   private:
     // A generated fueling on that nozzle at that moment: litres from the

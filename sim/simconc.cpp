@@ -34,6 +34,7 @@ const char* const Uso =
     "  auto SEGUNDOS [BICOS]       a fueling every SEGUNDOS on BICOS (e.g. 004,005,068)\n"
     "  auto off\n"
     "  continuo BICOS | continuo off  a fueling at every read of an empty queue\n"
+    "  fila N BICOS                N fuelings queued at once, a minute apart, up to now\n"
     "  encerrante BICO LITROS      sets a nozzle's totalizer\n"
     "  codigo-encerrante BICO TEXTO | codigo-encerrante BICO off\n"
     "                              code a reading of BICO reports instead of the asked one\n"
@@ -314,6 +315,14 @@ int Executa(const QString& pasta, const QByteArray& comando, TArgs& args) {
             // Starts a year back, a minute apart: clear of any real fueling.
             e.ContinuoMomento = QDateTime::currentDateTime().addYears(-1).toMSecsSinceEpoch();
         }
+    } else if (comando == "fila") {
+        const int n = Inteiro(args.Proximo("N"), "quantidade");
+        if (n < 1 || n > 100000)
+            throw EUso("quantidade fora de 1..100000");
+        QList<int> codigos;
+        for (const QByteArray& b : args.Proximo("BICOS").split(','))
+            codigos.append(Bico(b));
+        e.GeraFila(n, codigos, QDateTime::currentMSecsSinceEpoch());
     } else if (comando == "encerrante") {
         const int c = Bico(args.Proximo("BICO"));
         e.Encerrantes[c] = Numero(args.Proximo("LITROS"), "litros");

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "BancoTeste.h"
+#include "PisoInsert.h"
 #include "DialogosRoteiro.h"
 #include "RelogioFixo.h"
 #include "app/LogArquivos.h"
@@ -59,112 +60,6 @@ int ForcedWrites(TConexao& conexao) {
 }
 
 // ------------------------------------------------------------ one fueling
-
-// The INSERT of one MvAbast row and its commit over the raw client
-// interface: statement prepared once, one transaction per row.
-class TPisoInsert {
-  public:
-    explicit TPisoInsert(const QString& banco)
-        : m_master(Firebird::fb_get_master_interface()), m_status(m_master->getStatus()) {
-        using namespace Firebird;
-        IXpbBuilder* dpb =
-            m_master->getUtilInterface()->getXpbBuilder(&m_status, IXpbBuilder::DPB, nullptr, 0);
-        dpb->insertString(&m_status, isc_dpb_user_name, "SYSDBA");
-        dpb->insertString(&m_status, isc_dpb_password, "masterkey");
-        const QByteArray caminho = QFile::encodeName(banco);
-        m_att = m_master->getDispatcher()->attachDatabase(&m_status, caminho.constData(),
-                                                          dpb->getBufferLength(&m_status),
-                                                          dpb->getBuffer(&m_status));
-        dpb->dispose();
-        ITransaction* tra = m_att->startTransaction(&m_status, sizeof kTpb, kTpb);
-        const char* sql =
-            "INSERT INTO MvAbast (Data, Hora, CodBico, Combustivel, Litragem, Valor, CodProd, "
-            "CodGrade, CodFid, PrecoUnit, Desconto, Emitido, Id, Sequencia, EncerranteFinal) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-        m_stmt = m_att->prepare(&m_status, tra, 0, sql, 1, IStatement::PREPARE_PREFETCH_METADATA);
-        tra->commit(&m_status);
-        m_meta = m_stmt->getInputMetadata(&m_status);
-        m_buffer.assign(m_meta->getMessageLength(&m_status), 0);
-        ISC_TIMESTAMP data;
-        data.timestamp_date = m_master->getUtilInterface()->encodeDate(2024, 12, 25);
-        data.timestamp_time = 0;
-        Valor(0, &data, sizeof data);
-        Texto(1, "14:35:00");
-        Texto(2, "01");
-        Texto(3, "GASOLINA COMUM");
-        Numero(4, 4.25);
-        Numero(5, 25.5);
-        Texto(6, "001");
-        Texto(7, "01");
-        Nulo(8);
-        Numero(9, 6.0);
-        Numero(10, 0.0);
-        Texto(11, "N");
-        Inteiro(12, 42);
-        Inteiro(13, 1);
-        Numero(14, 10250.5);
-    }
-    ~TPisoInsert() {
-        try {
-            if (m_meta)
-                m_meta->release();
-            if (m_stmt)
-                m_stmt->free(&m_status);
-            if (m_att)
-                m_att->detach(&m_status);
-        } catch (const Firebird::FbException&) {
-            // The run is over; a failed teardown changes none of its figures.
-        }
-        m_status.dispose();
-    }
-
-    void Executa() {
-        Firebird::ITransaction* tra = m_att->startTransaction(&m_status, sizeof kTpb, kTpb);
-        m_stmt->execute(&m_status, tra, m_meta, m_buffer.data(), nullptr, nullptr);
-        tra->commit(&m_status);
-    }
-
-  private:
-    // Values in the statement's own input message, typed as declared.
-    void Valor(unsigned i, const void* dado, std::size_t tamanho) {
-        std::memcpy(m_buffer.data() + m_meta->getOffset(&m_status, i), dado, tamanho);
-        const short naoNulo = 0;
-        std::memcpy(m_buffer.data() + m_meta->getNullOffset(&m_status, i), &naoNulo,
-                    sizeof naoNulo);
-    }
-    void Nulo(unsigned i) {
-        const short nulo = -1;
-        std::memcpy(m_buffer.data() + m_meta->getNullOffset(&m_status, i), &nulo, sizeof nulo);
-    }
-    void Texto(unsigned i, const char* texto) {
-        const unsigned tamanho = m_meta->getLength(&m_status, i);
-        std::vector<char> dado;
-        const auto n = static_cast<unsigned short>(std::strlen(texto));
-        if (m_meta->getType(&m_status, i) == SQL_VARYING) {
-            dado.resize(sizeof n + n);
-            std::memcpy(dado.data(), &n, sizeof n);
-            std::memcpy(dado.data() + sizeof n, texto, n);
-        } else {
-            dado.assign(tamanho, ' ');
-            std::memcpy(dado.data(), texto, n);
-        }
-        Valor(i, dado.data(), dado.size());
-    }
-    void Numero(unsigned i, double v) { Valor(i, &v, sizeof v); }
-    void Inteiro(unsigned i, int v) { Valor(i, &v, sizeof v); }
-
-    // What the program's connection uses: read committed, record versions,
-    // waiting on locks.
-    static constexpr unsigned char kTpb[] = {
-        isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
-
-    Firebird::IMaster* m_master;
-    Firebird::ThrowStatusWrapper m_status;
-    Firebird::IAttachment* m_att = nullptr;
-    Firebird::IStatement* m_stmt = nullptr;
-    Firebird::IMessageMetadata* m_meta = nullptr;
-    std::vector<unsigned char> m_buffer;
-};
 
 // The station with the main window's datasets, and the capture over them.
 struct TEstacaoBench {

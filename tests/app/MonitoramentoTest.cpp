@@ -21,10 +21,13 @@
 #include "AnalisaMetricas.h"
 #include "SocketSupervisor.h"
 #include "app/ConfiguracaoEstacao.h"
+#include "RelogioFixo.h"
 #include "app/Metricas.h"
+#include "app/MonitorEstacao.h"
 #include "app/Supervisor.h"
 #include "base/Erro.h"
 #include "tests/ImpressaoQt.h"
+#include "tests/LogMemoria.h"
 
 namespace {
 
@@ -165,6 +168,56 @@ TEST(Metricas, LinksPlantadosNaPastaNaoSaoSeguidos) {
     QFile metricas(caminho);
     ASSERT_TRUE(metricas.open(QIODevice::ReadOnly));
     EXPECT_EQ(metricas.readAll(), QByteArray("comunicador_up 1\n"));
+}
+
+// A backlog draining stores a fueling at every cycle, back to back: the file
+// follows once a second, not at every fueling, and the last count is
+// written once the pace is back.
+TEST(MonitorEstacao, FilaDrenandoGravaOArquivoUmaVezPorSegundo) {
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("comunicador.prom"));
+    TRelogioFixo relogio;
+    TCronometroFixo cronometro;
+    TLogMemoria log;
+    TMonitorEstacao monitor({.Relogio = relogio,
+                             .Cronometro = cronometro,
+                             .Log = log,
+                             .ArquivoMetricas = arquivo,
+                             .Supervisor = nullptr,
+                             .CodigosBicos = {}},
+                            QStringLiteral("v15.02ad"));
+    const auto gravadosNoArquivo = [&] {
+        QFile f(arquivo);
+        f.open(QIODevice::ReadOnly);
+        for (const QByteArray& l : f.readAll().split('\n'))
+            if (l.startsWith("comunicador_abastecimentos_gravados_total "))
+                return l.mid(42).toInt();
+        return -1;
+    };
+    TEstadoCiclo estado;
+    estado.BancoAcessivel = true;
+    monitor.Pronto(estado);
+    const struct {
+        bool Recuperando;  // the cycle read a fueling
+        qint64 AvancoMs;
+        int NoArquivo;
+    } ciclos[] = {
+        {true, 1000, 1},  // the first of the backlog: written
+        {true, 5, 1},     {true, 5, 1}, {true, 5, 1},
+        {true, 990, 5},   // a second since the last write
+        {true, 5, 5},     {false, 5, 5},  // drained, still within the second
+        {false, 1000, 7},  // the usual pace again: the last count written
+    };
+    int n = 0;
+    for (const auto& c : ciclos) {
+        SCOPED_TRACE(++n);
+        cronometro.Avanca(c.AvancoMs);
+        if (c.Recuperando || n == 7)
+            monitor.Gravado(TAbastecimentoGravado{});
+        estado.Recuperando = c.Recuperando;
+        monitor.CicloConcluido(estado);
+        EXPECT_EQ(gravadosNoArquivo(), c.NoArquivo);
+    }
 }
 
 // Where the file goes, from the program's VarmenoECF.INI: beside the program

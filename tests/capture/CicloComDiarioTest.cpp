@@ -444,6 +444,9 @@ TEST_F(CicloComDiario, ArquivoDeMetricasContaOQueCadaCicloViu) {
     for (const auto& p : passos) {
         SCOPED_TRACE(p.Nome);
         p.Antes();
+        // A second apart, as cycles come once the queue is empty; back to
+        // back (a backlog draining) the file is written once a second.
+        posto.Cronometro.Avanca(1000);
         c.Ciclo().LeConcentradorTimer();
         const QString lido = Analisa(LeBytes(arquivo));
         for (const QString& amostra : p.Amostras)
