@@ -113,6 +113,8 @@ unidade="$controle/raiz/usr/lib/systemd/user/comunicador-posto.service"
 [ "$(sed -n 's/^WorkingDirectory=//p' "$unidade")" = /etc/comunicador-posto ] || falha "WorkingDirectory da unidade"
 grep -qx 'Type=notify' "$unidade" || falha "Type da unidade"
 grep -qx 'WatchdogSec=[0-9]*' "$unidade" || falha "WatchdogSec da unidade"
+# The exit code of a start-up only a person can mend is never restarted.
+grep -qx 'RestartPreventExitStatus=78' "$unidade" || falha "RestartPreventExitStatus da unidade"
 dpkg-deb -c "$programa" | grep -q '\.wants/' && falha "o pacote habilita a unidade"
 grep -q systemctl "$controle/programa/postinst" && falha "o postinst mexe no systemd"
 
