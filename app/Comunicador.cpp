@@ -193,9 +193,9 @@ void TComunicador::FormCreate() {
 
         bool encerra = false;
         if (m_estacao.CampoParaPosto(QStringLiteral("UsaConcentrador")) != kSim) {
-            const QString texto =
-                QStringLiteral("O sistema não foi configurado para usar concentrador. \r"
-                               "O aplicativo Fluvio será finalizado.");
+            const QString texto = QStringLiteral(
+                "O sistema não foi configurado para usar concentrador. \r"
+                "O aplicativo Fluvio será finalizado.");
             m_supervisor.Estado(texto);
             dialogos.Informacao(texto);
             encerra = true;
@@ -275,11 +275,11 @@ void TComunicador::LigaBanco() {
                 QThread::msleep(static_cast<unsigned long>(m_ambiente.EsperaLigaBancoMs));
             if (AbreConexao())
                 return;
-            const TResposta resposta = dialogos.MensagemComPrazo(
-                TTipoMensagem::Informacao,
-                QStringLiteral("Impossível conectar ao banco de dados. \r"
-                               "Deseja tentar novamente?"),
-                TBotoes::SimNao, PrazoPerguntaBancoS, TResposta::Sim);
+            const TResposta resposta =
+                dialogos.MensagemComPrazo(TTipoMensagem::Informacao,
+                                          QStringLiteral("Impossível conectar ao banco de dados. \r"
+                                                         "Deseja tentar novamente?"),
+                                          TBotoes::SimNao, PrazoPerguntaBancoS, TResposta::Sim);
             if (resposta != TResposta::Sim)
                 return;
         }

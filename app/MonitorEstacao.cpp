@@ -112,8 +112,8 @@ void TMonitorEstacao::GravaSeMudou(bool sempre) {
     const bool venceu = !m_ultimaGravacaoMs || agoraMs - *m_ultimaGravacaoMs >= IntervaloMaximoMs;
     // After a failure, tried again only at the next interval; a backlog
     // draining changes the counters at every cycle, the file once a second.
-    const bool cedo = m_recuperando && m_ultimaGravacaoMs &&
-                      agoraMs - *m_ultimaGravacaoMs < IntervaloMinimoMs;
+    const bool cedo =
+        m_recuperando && m_ultimaGravacaoMs && agoraMs - *m_ultimaGravacaoMs < IntervaloMinimoMs;
     if (!sempre && !venceu && (m_falhaReportada || cedo || !MudouAlemDoRelogio()))
         return;
     m_ultimaGravacaoMs = agoraMs;

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 
-
 namespace {
 
 EErroGravacao ErroGravacao(const QString& destino, int erro) {
@@ -25,10 +24,10 @@ int CriaTemporario(const QString& pasta, const QString& base, QByteArray& nome) 
     for (int tentativa = 0; tentativa < 100; ++tentativa) {
         const QString sufixo =
             QString::number(QRandomGenerator::global()->generate64(), 36).rightJustified(13, u'0');
-        nome = QFile::encodeName(QDir(pasta).filePath(QLatin1Char('.') + base +
-                                                      QLatin1Char('.') + sufixo));
-        const int fd = ::open(nome.constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        nome = QFile::encodeName(
+            QDir(pasta).filePath(QLatin1Char('.') + base + QLatin1Char('.') + sufixo));
+        const int fd =
+            ::open(nome.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -106,7 +105,7 @@ QString NomeLivre(const QString& destino) {
     const QString base = info.completeBaseName();
     const QString extensao = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     for (int n = 2;; ++n) {
-        const QString nome =
+        QString nome =
             info.dir().filePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extensao));
         const QFileInfo candidato(nome);
         if (!candidato.exists() && !candidato.isSymLink())

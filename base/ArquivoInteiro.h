@@ -7,7 +7,7 @@
 
 // How a file written whole meets what is already at its name.
 enum class TSubstituicao {
-    Substitui,  // the new content takes the name over in one step
+    Substitui,       // the new content takes the name over in one step
     NuncaSubstitui,  // an existing file (or link) at the name is an error
 };
 

@@ -158,8 +158,9 @@ class TPisoDiario {
     TPisoDiario& operator=(const TPisoDiario&) = delete;
 
     bool Executa() {
-        return m_fd >= 0 && ::write(m_fd, m_linha.constData(), std::size_t(m_linha.size())) ==
-                                ssize_t(m_linha.size()) &&
+        return m_fd >= 0 &&
+               ::write(m_fd, m_linha.constData(), std::size_t(m_linha.size())) ==
+                   ssize_t(m_linha.size()) &&
                ::fdatasync(m_fd) == 0;
     }
 

@@ -25,8 +25,9 @@ void ApagaAbastecimentosAntigos(TConexao& conexao, const TRelogio& relogio, TDia
         const QString motivo = MensagemDe(e);
         // The polling timer is on by now: a box that waits for a person
         // would hold the start, not the station.
-        dialogos.Aviso(TTipoMensagem::Informacao,
-                       QStringLiteral("Erro ao tentar apagar os abastecimentos antigos. ") + motivo);
+        dialogos.Aviso(
+            TTipoMensagem::Informacao,
+            QStringLiteral("Erro ao tentar apagar os abastecimentos antigos. ") + motivo);
         log.GravaLogErro(QStringLiteral("Erro ao apagar os abastecimentos antigos. ") + motivo);
     }
 }

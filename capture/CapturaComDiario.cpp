@@ -121,9 +121,9 @@ bool TCapturaComDiario::TentaRegistro(const TDiarioAbastecimentos::Entrada& e, b
     const std::int64_t numero = e.Numero;
     const auto tamanho = qsizetype(TamanhoRegistro(e.Forma));
     if (e.Bytes.size() != tamanho) {
-        Retem(numero, QStringLiteral("Registro de %1 bytes, esperados %2")
-                          .arg(e.Bytes.size())
-                          .arg(tamanho));
+        Retem(
+            numero,
+            QStringLiteral("Registro de %1 bytes, esperados %2").arg(e.Bytes.size()).arg(tamanho));
         return true;
     }
     if (!primeira) {
@@ -142,10 +142,9 @@ bool TCapturaComDiario::TentaRegistro(const TDiarioAbastecimentos::Entrada& e, b
         }
     }
 
-    const TResultadoCaptura r =
-        ComRegistro(e.Bytes, e.Forma, [&](const auto& registro) {
-            return m_captura.Armazena(registro, e.LinhaEscrita);
-        });
+    const TResultadoCaptura r = ComRegistro(e.Bytes, e.Forma, [&](const auto& registro) {
+        return m_captura.Armazena(registro, e.LinhaEscrita);
+    });
     const bool linhaEscrita = e.LinhaEscrita || r.LinhaEscrita;
     // Every box comes once the journal says what became of the fueling.
     switch (r.Desfecho) {
@@ -183,7 +182,8 @@ bool TCapturaComDiario::TentaRegistro(const TDiarioAbastecimentos::Entrada& e, b
             break;
     }
     const int tentativas = e.Tentativas + 1;
-    QString motivo = ComRegistro(e.Bytes, e.Forma, [](const auto& reg) { return DefeitoPermanente(reg); });
+    QString motivo =
+        ComRegistro(e.Bytes, e.Forma, [](const auto& reg) { return DefeitoPermanente(reg); });
     if (motivo.isEmpty() && tentativas < TentativasMaximas) {
         m_diario.AnotaEstado(numero, tentativas, true, linhaEscrita);
         if (!e.Reportado)

@@ -70,9 +70,8 @@ namespace {
 
 // The entries still pending in a journal's bytes, in file order. `danificada`
 // hears of every line that cannot be read (its number and its bytes).
-std::vector<TDiarioAbastecimentos::Entrada>
-InterpretaDiario(const QByteArray& conteudo,
-                 const std::function<void(int, const QByteArray&)>& danificada) {
+std::vector<TDiarioAbastecimentos::Entrada> InterpretaDiario(
+    const QByteArray& conteudo, const std::function<void(int, const QByteArray&)>& danificada) {
     std::vector<TDiarioAbastecimentos::Entrada> pendentes;
     const QList<QByteArray> linhas = conteudo.split('\n');
     int numeroLinha = 0;
@@ -136,8 +135,8 @@ QByteArray LeArquivoDiario(const QString& caminho, bool& existe) {
 
 }  // namespace
 
-std::vector<TDiarioAbastecimentos::Entrada>
-TDiarioAbastecimentos::LePendentes(const QString& diretorio) {
+std::vector<TDiarioAbastecimentos::Entrada> TDiarioAbastecimentos::LePendentes(
+    const QString& diretorio) {
     bool existe = false;
     const QByteArray conteudo = LeArquivoDiario(QDir(diretorio).filePath(NomeArquivo()), existe);
     return InterpretaDiario(conteudo, {});
@@ -196,7 +195,8 @@ void TDiarioAbastecimentos::Acrescenta(const QString& arquivo, const QByteArray&
         return EErro(ErroArquivo(Caminho(arquivo)));
     };
     m_erroSistema = 0;
-    const int fd = ::open(caminho.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd =
+        ::open(caminho.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         throw falha(fd);
     const off_t antes = ::lseek(fd, 0, SEEK_END);
@@ -286,8 +286,7 @@ void TDiarioAbastecimentos::AnotaEstado(std::int64_t numero, int tentativas, boo
                           [&](const Entrada& p) { return p.Numero == numero; });
     if (e == m_pendentes.end())
         return;
-    if (e->Tentativas == tentativas && e->Reportado == reportado &&
-        e->LinhaEscrita == linhaEscrita)
+    if (e->Tentativas == tentativas && e->Reportado == reportado && e->LinhaEscrita == linhaEscrita)
         return;
     e->Tentativas = tentativas;
     e->Reportado = reportado;

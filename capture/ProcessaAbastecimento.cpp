@@ -131,9 +131,9 @@ TResultadoCaptura TCapturaAbastecimento::Armazena(const TAbastecimentoFid& regis
 
 void TCapturaAbastecimento::Mostra(const TResultadoCaptura& r) {
     if (r.Desfecho == TDesfechoCaptura::GravadoSemLinha) {
-        m_ambiente.Dialogos.Aviso(TTipoMensagem::Informacao,
-                                  QStringLiteral("Erro ao tentar gravar o abastecimento ") +
-                                      r.Motivo);
+        m_ambiente.Dialogos.Aviso(
+            TTipoMensagem::Informacao,
+            QStringLiteral("Erro ao tentar gravar o abastecimento ") + r.Motivo);
     }
     if (!r.Erro.isEmpty()) {
         if (m_ambiente.RestoreMainWindow)
@@ -278,10 +278,10 @@ TResultadoCaptura TCapturaAbastecimento::Processa(const TRegistro& registro, boo
             r.Motivo = m_gravacao.MotivoInsercao();
         } else {
             r.Desfecho = TDesfechoCaptura::Gravado;
-            r.Gravado = TAbastecimentoGravado{a.CodBico,   a.CodigoConcentrador, a.Data, hora,
-                                              a.Litragem, a.Valor, a.PrecoUnit, precoCadastro};
-            Avisa(m_ambiente.Observadores,
-                  [&r](TObservadorCaptura& o) { o.Gravado(*r.Gravado); });
+            r.Gravado = TAbastecimentoGravado{a.CodBico,   a.CodigoConcentrador, a.Data,
+                                              hora,        a.Litragem,           a.Valor,
+                                              a.PrecoUnit, precoCadastro};
+            Avisa(m_ambiente.Observadores, [&r](TObservadorCaptura& o) { o.Gravado(*r.Gravado); });
         }
         if (m_ambiente.ProcessaEventos)
             m_ambiente.ProcessaEventos();
@@ -299,7 +299,7 @@ TResultadoCaptura TCapturaAbastecimento::Processa(const TRegistro& registro, boo
     } catch (...) {
         ErroLeitura(r, QStringLiteral("Erro desconhecido"),
                     m_ambiente.Estacao.CnVarmeno().Connected() ? TDesfechoCaptura::Falhou
-                                                                 : TDesfechoCaptura::SemConexao);
+                                                               : TDesfechoCaptura::SemConexao);
     }
     return r;
 }

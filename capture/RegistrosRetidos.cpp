@@ -146,8 +146,9 @@ TResultadoRetidos GravaRegistrosRetidos(const QString& caminho, TCapturaAbasteci
             // Any other refusal: storing it says what is wrong.
         }
 
-        const TResultadoCaptura resultadoCaptura = ComRegistro(
-            r.Bytes, r.Forma, [&captura](const auto& registro) { return captura.Armazena(registro); });
+        const TResultadoCaptura resultadoCaptura =
+            ComRegistro(r.Bytes, r.Forma,
+                        [&captura](const auto& registro) { return captura.Armazena(registro); });
         switch (resultadoCaptura.Desfecho) {
             case TDesfechoCaptura::Gravado:
                 ++resultado.Gravados;

@@ -19,8 +19,8 @@ struct TAlertasBandeja {
     bool RelogioConcentrador = false;  // the concentrator's clock drifts
     bool AvisoAberto = false;          // a box of the polling cycle waits to be seen
     bool Algum() const {
-        return BancoInacessivel || Pendentes || Retidos || PrecoDivergente ||
-               RelogioConcentrador || AvisoAberto;
+        return BancoInacessivel || Pendentes || Retidos || PrecoDivergente || RelogioConcentrador ||
+               AvisoAberto;
     }
     bool operator==(const TAlertasBandeja&) const = default;
 };

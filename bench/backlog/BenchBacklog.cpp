@@ -29,9 +29,9 @@
 #include "PisoInsert.h"
 #include "app/Menu.h"
 #include "app/MonitorEstacao.h"
+#include "base/FormatSettings.h"
 #include "concentrator/ClassCompanyTec.h"
 #include "concentrator/ClassConcentrador.h"
-#include "base/FormatSettings.h"
 #include "data/EncerramentoBanco.h"
 
 namespace {
@@ -57,12 +57,18 @@ class TConcentradorCronometrado final : public TConcentrador {
     TConcentradorCronometrado(std::unique_ptr<TConcentrador> real, Relogio::duration& gasto)
         : m_real(std::move(real)), m_gasto(gasto) {}
 
-    QString GetLeStatus() override { return Mede([&] { return m_real->GetLeStatus(); }); }
+    QString GetLeStatus() override {
+        return Mede([&] { return m_real->GetLeStatus(); });
+    }
     QString FGetStStatusBico() override {
         return Mede([&] { return m_real->FGetStStatusBico(); });
     }
-    void FBloqueiaBico(const QString& b) override { Mede([&] { m_real->FBloqueiaBico(b); }); }
-    void FLiberaBico(const QString& b) override { Mede([&] { m_real->FLiberaBico(b); }); }
+    void FBloqueiaBico(const QString& b) override {
+        Mede([&] { m_real->FBloqueiaBico(b); });
+    }
+    void FLiberaBico(const QString& b) override {
+        Mede([&] { m_real->FLiberaBico(b); });
+    }
     QByteArray GetLeVisualizacao() override {
         return Mede([&] { return m_real->GetLeVisualizacao(); });
     }
@@ -96,7 +102,7 @@ class TConcentradorCronometrado final : public TConcentrador {
 };
 }  // namespace
 
-int main(int argc, char** argv) {
+int Roda(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     InicializaFormatSettings();
@@ -113,11 +119,11 @@ int main(int argc, char** argv) {
     QFile::copy(QStringLiteral(COMPANYTEC_SIM_LIB), programa + QStringLiteral("libCompanytec.so"));
     qputenv("COMPANYTEC_SIM_DIR", QFile::encodeName(estado));
     // Each pump at the price the demo database registers for its nozzle.
-    const QStringList precos[] = {{QStringLiteral("preco"), QStringLiteral("004"), QStringLiteral("5.899")},
-                                  {QStringLiteral("preco"), QStringLiteral("005"), QStringLiteral("3.999")},
-                                  {QStringLiteral("preco"), QStringLiteral("068"), QStringLiteral("6.199")},
-                                  {QStringLiteral("fila"), QString::number(total),
-                                   QStringLiteral("004,005,068")}};
+    const QStringList precos[] = {
+        {QStringLiteral("preco"), QStringLiteral("004"), QStringLiteral("5.899")},
+        {QStringLiteral("preco"), QStringLiteral("005"), QStringLiteral("3.999")},
+        {QStringLiteral("preco"), QStringLiteral("068"), QStringLiteral("6.199")},
+        {QStringLiteral("fila"), QString::number(total), QStringLiteral("004,005,068")}};
     bool simuladorPronto = true;
     for (const QStringList& comando : precos)
         simuladorPronto =
@@ -201,8 +207,19 @@ int main(int argc, char** argv) {
         "razão do programa ao piso: %.2f (meta: no máximo 3); com a biblioteca: %.2f\n",
         total, static_cast<unsigned long long>(gravados), Segundos(drenagem),
         Segundos(drenagem) * 1000.0 / total, dialogos.Caixas.size(), Segundos(biblioteca),
-        Segundos(biblioteca) * 1000.0 / total, Segundos(proprio), Segundos(proprio) * 1000.0 / total,
-        Segundos(piso), Segundos(piso) * 1000.0 / total, Segundos(proprio) / Segundos(piso),
-        Segundos(drenagem) / Segundos(piso));
+        Segundos(biblioteca) * 1000.0 / total, Segundos(proprio),
+        Segundos(proprio) * 1000.0 / total, Segundos(piso), Segundos(piso) * 1000.0 / total,
+        Segundos(proprio) / Segundos(piso), Segundos(drenagem) / Segundos(piso));
     return gravados >= quint64(total) ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return Roda(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "erro desconhecido\n");
+    }
+    return 1;
 }

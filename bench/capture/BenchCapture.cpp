@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "BancoTeste.h"
-#include "PisoInsert.h"
 #include "DialogosRoteiro.h"
+#include "PisoInsert.h"
 #include "RelogioFixo.h"
 #include "app/LogArquivos.h"
 #include "base/Dialogos.h"

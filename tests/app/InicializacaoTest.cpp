@@ -119,8 +119,8 @@ TEST_P(FalhaPartida, CaixaDeErroPedidoDeFechamentoLinhaDeLogEFim) {
     posto.Dialogos.AoMostrar = [&](const Caixa& caixa) {
         if (caixa.Tipo == TTipoMensagem::Erro) {
             fechamentosNaCaixa = posto.Janela.PedidosFechamento;
-            logNaCaixa = posto.ErrosLog().join(u'\n').contains(
-                QStringLiteral("Erro na inicialização: "));
+            logNaCaixa =
+                posto.ErrosLog().join(u'\n').contains(QStringLiteral("Erro na inicialização: "));
         }
     };
     TComunicador& c = posto.Cria();
@@ -161,8 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                       [](TPosto& p) {
                           p.EscreveCaminhoIni(p.Trabalho(), p.Raiz() + QStringLiteral("nada.fdb"));
                       },
-                      [](TPosto& p) { return ErroAbrir(p.Raiz() + QStringLiteral("nada.fdb")); },
-                      1, TComunicador::CodigoFalhaInicio},
+                      [](TPosto& p) { return ErroAbrir(p.Raiz() + QStringLiteral("nada.fdb")); }, 1,
+                      TComunicador::CodigoFalhaInicio},
         TFalhaPartida{"BibliotecaNaoCarrega",
                       [](TPosto& p) {
                           p.Fabrica = [] {
@@ -413,7 +413,8 @@ TEST(Inicializacao, CaminhoIniEstragadoTerminaAPartidaComAvisoELinhaDeLog) {
         ASSERT_EQ(posto.ErrosLog().size(), 2);
         EXPECT_TRUE(posto.ErrosLog()[0].startsWith(
             TPosto::Carimbo() +
-            QStringLiteral("Banco de dados inacessível ao iniciar; aguardando que ele responda: ")));
+            QStringLiteral(
+                "Banco de dados inacessível ao iniciar; aguardando que ele responda: ")));
         EXPECT_EQ(posto.ErrosLog()[1],
                   TPosto::Carimbo() + QStringLiteral("Erro na inicialização: ") + caixas[1].Texto);
         EXPECT_EQ(posto.Janela.PedidosFim, 1);
@@ -481,9 +482,9 @@ TEST(Inicializacao, BancoQueVoltaDuranteAPerguntaConectaNoSim) {
     EXPECT_TRUE(posto.ErrosLog()[0].startsWith(
         TPosto::Carimbo() +
         QStringLiteral("Banco de dados inacessível ao iniciar; aguardando que ele responda: ")));
-    EXPECT_EQ(posto.ErrosLog()[1],
-              TPosto::Carimbo() +
-                  QStringLiteral("O banco de dados respondeu; a inicialização continua"));
+    EXPECT_EQ(
+        posto.ErrosLog()[1],
+        TPosto::Carimbo() + QStringLiteral("O banco de dados respondeu; a inicialização continua"));
 }
 
 TEST(Inicializacao, CaminhoIniSoAoLadoDoProgramaNaoEUsado) {

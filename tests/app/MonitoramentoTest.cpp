@@ -19,9 +19,9 @@
 #include <thread>
 
 #include "AnalisaMetricas.h"
+#include "RelogioFixo.h"
 #include "SocketSupervisor.h"
 #include "app/ConfiguracaoEstacao.h"
-#include "RelogioFixo.h"
 #include "app/Metricas.h"
 #include "app/MonitorEstacao.h"
 #include "app/Supervisor.h"
@@ -203,10 +203,10 @@ TEST(MonitorEstacao, FilaDrenandoGravaOArquivoUmaVezPorSegundo) {
         int NoArquivo;
     } ciclos[] = {
         {true, 1000, 1},  // the first of the backlog: written
-        {true, 5, 1},     {true, 5, 1}, {true, 5, 1},
-        {true, 990, 5},   // a second since the last write
-        {true, 5, 5},     {false, 5, 5},  // drained, still within the second
-        {false, 1000, 7},  // the usual pace again: the last count written
+        {true, 5, 1},     {true, 5, 1},
+        {true, 5, 1},     {true, 990, 5},  // a second since the last write
+        {true, 5, 5},     {false, 5, 5},   // drained, still within the second
+        {false, 1000, 7},                  // the usual pace again: the last count written
     };
     int n = 0;
     for (const auto& c : ciclos) {

@@ -627,9 +627,8 @@ TEST(OperadorCiclo, TelaAbertaDentroDeUmCicloNaoSeguraOCicloNemOWatchdog) {
     TProgramaEmTeste p;
     // A keep-alive is due every two seconds; a cycle every second sends one.
     constexpr int kWatchdogMs = 2000;
-    p.Supervisor = TSupervisor::TAmbiente{.Socket = supervisor.Endereco,
-                                          .WatchdogUs = kWatchdogMs * 1000,
-                                          .RelogioMs = {}};
+    p.Supervisor = TSupervisor::TAmbiente{
+        .Socket = supervisor.Endereco, .WatchdogUs = qint64{kWatchdogMs} * 1000, .RelogioMs = {}};
     TMenuPrin& janela = p.Inicia();
     ASSERT_FALSE(supervisor.Espera("READY=1", 5000).isEmpty());
     p.Sim.Simconc({QStringLiteral("auto"), QStringLiteral("1"), QStringLiteral("004,005")});
@@ -670,7 +669,6 @@ TEST(OperadorCiclo, TelaAbertaDentroDeUmCicloNaoSeguraOCicloNemOWatchdog) {
     sonda.stop();
     vigia.stop();
     EXPECT_GE(sinais.count("WATCHDOG=1"), 4) << sinais.join(' ').toStdString();
-    EXPECT_GE(gravadosAoFechar - gravadosAoAbrir, 3)
-        << "abastecimentos gravados com a tela aberta";
+    EXPECT_GE(gravadosAoFechar - gravadosAoAbrir, 3) << "abastecimentos gravados com a tela aberta";
     EXPECT_TRUE(QTest::qWaitFor([] { return FAlteraPreco == nullptr; }, 5000));
 }

@@ -16,8 +16,9 @@ QByteArray Conteudo(const QString& caminho) {
 
 // Every name in the folder: no temporary file may be left behind.
 QStringList Nomes(const QTemporaryDir& pasta) {
-    return QDir(pasta.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                        QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(pasta.path())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                   QDir::Name);
 }
 
 class ArquivoInteiro : public ::testing::Test {
@@ -28,15 +29,18 @@ class ArquivoInteiro : public ::testing::Test {
 
 TEST_F(ArquivoInteiro, SubstituiOConteudoSemDeixarTemporario) {
     GravaArquivoInteiro(Caminho(QStringLiteral("m.prom")), "um\n", TSubstituicao::Substitui, true);
-    GravaArquivoInteiro(Caminho(QStringLiteral("m.prom")), "dois\n", TSubstituicao::Substitui, false);
+    GravaArquivoInteiro(Caminho(QStringLiteral("m.prom")), "dois\n", TSubstituicao::Substitui,
+                        false);
     EXPECT_EQ(Conteudo(Caminho(QStringLiteral("m.prom"))), "dois\n");
     EXPECT_EQ(Nomes(pasta), QStringList{QStringLiteral("m.prom")});
 }
 
 TEST_F(ArquivoInteiro, UmLinkPlantadoNoNomeFinalNaoESeguido) {
-    GravaArquivoInteiro(Caminho(QStringLiteral("alvo")), "de outro\n", TSubstituicao::Substitui, false);
+    GravaArquivoInteiro(Caminho(QStringLiteral("alvo")), "de outro\n", TSubstituicao::Substitui,
+                        false);
     ASSERT_TRUE(QFile::link(Caminho(QStringLiteral("alvo")), Caminho(QStringLiteral("m.prom"))));
-    GravaArquivoInteiro(Caminho(QStringLiteral("m.prom")), "novo\n", TSubstituicao::Substitui, false);
+    GravaArquivoInteiro(Caminho(QStringLiteral("m.prom")), "novo\n", TSubstituicao::Substitui,
+                        false);
     EXPECT_EQ(Conteudo(Caminho(QStringLiteral("alvo"))), "de outro\n");
     EXPECT_FALSE(QFileInfo(Caminho(QStringLiteral("m.prom"))).isSymLink());
     EXPECT_EQ(Conteudo(Caminho(QStringLiteral("m.prom"))), "novo\n");
@@ -58,9 +62,11 @@ TEST_F(ArquivoInteiro, NuncaSubstituiGuardaOQueJaEstaLa) {
         }
         EXPECT_THROW(GravaArquivoInteiro(destino, "novo\n", TSubstituicao::NuncaSubstitui, false),
                      EErro);
-        EXPECT_EQ(QDir(p.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                           QDir::NoDotAndDotDot).size(),
-                  1);
+        EXPECT_EQ(
+            QDir(p.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                .size(),
+            1);
         if (!c.link) {
             EXPECT_EQ(Conteudo(destino), "velho\n");
         }
@@ -73,7 +79,8 @@ TEST_F(ArquivoInteiro, PastaQueNaoSePodeGravarDizOArquivo) {
         GravaArquivoInteiro(destino, "x", TSubstituicao::Substitui, false);
         FAIL() << "devia falhar";
     } catch (const EErro& e) {
-        EXPECT_TRUE(e.Mensagem().startsWith(QStringLiteral("Erro ao gravar o arquivo ") + destino + QStringLiteral(": ")))
+        EXPECT_TRUE(e.Mensagem().startsWith(QStringLiteral("Erro ao gravar o arquivo ") + destino +
+                                            QStringLiteral(": ")))
             << e.Mensagem().toStdString();
     }
 }
@@ -83,9 +90,10 @@ TEST_F(ArquivoInteiro, NomeLivreAcrescentaUmNumeroAntesDaExtensao) {
     EXPECT_EQ(NomeLivre(base), base);
     GravaArquivoInteiro(base, "1", TSubstituicao::NuncaSubstitui, false);
     EXPECT_EQ(NomeLivre(base), Caminho(QStringLiteral("Conferencia 01 (2).csv")));
-    GravaArquivoInteiro(Caminho(QStringLiteral("Conferencia 01 (2).csv")), "2", TSubstituicao::NuncaSubstitui,
-                        false);
-    ASSERT_TRUE(QFile::link(Caminho(QStringLiteral("nada")), Caminho(QStringLiteral("Conferencia 01 (3).csv"))));
+    GravaArquivoInteiro(Caminho(QStringLiteral("Conferencia 01 (2).csv")), "2",
+                        TSubstituicao::NuncaSubstitui, false);
+    ASSERT_TRUE(QFile::link(Caminho(QStringLiteral("nada")),
+                            Caminho(QStringLiteral("Conferencia 01 (3).csv"))));
     EXPECT_EQ(NomeLivre(base), Caminho(QStringLiteral("Conferencia 01 (4).csv")));
 }
 

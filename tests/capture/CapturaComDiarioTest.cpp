@@ -291,8 +291,9 @@ TEST_F(CapturaComDiario, TentativasContamAtravesDosReinicios) {
 // write a second one.
 TEST_F(CapturaComDiario, LinhaDoLogDeUmaTentativaDesfeitaNaoSeRepete) {
     e.Executa(QStringLiteral("CREATE EXCEPTION E_Sequencia 'sequencia recusada'"));
-    e.Executa(QStringLiteral("CREATE TRIGGER T_Sequencia FOR ParaPosto BEFORE UPDATE AS "
-                             "BEGIN EXCEPTION E_Sequencia; END"));
+    e.Executa(
+        QStringLiteral("CREATE TRIGGER T_Sequencia FOR ParaPosto BEFORE UPDATE AS "
+                       "BEGIN EXCEPTION E_Sequencia; END"));
     TCampos campos;
     campos.Registro = 9999;
     Captura->ProcessaAbastecimento(RegistroPadrao(campos));

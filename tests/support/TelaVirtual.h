@@ -42,12 +42,12 @@ class TTelaVirtual {
         if (m_display.isEmpty())
             return;
         m_bandeja.setProcessEnvironment(Ambiente());
-        m_bandeja.start(QStringLiteral("trayer"),
-                        {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                         QStringLiteral("right"), QStringLiteral("--widthtype"),
-                         QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("120"),
-                         QStringLiteral("--height"), QStringLiteral("28"),
-                         QStringLiteral("--transparent"), QStringLiteral("false")});
+        m_bandeja.start(
+            QStringLiteral("trayer"),
+            {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+             QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+             QStringLiteral("--width"), QStringLiteral("120"), QStringLiteral("--height"),
+             QStringLiteral("28"), QStringLiteral("--transparent"), QStringLiteral("false")});
         m_pronta = m_bandeja.waitForStarted(5000);
         // The tray host takes a moment to claim the tray.
         QThread::msleep(800);

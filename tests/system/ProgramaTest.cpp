@@ -3,8 +3,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -312,7 +312,8 @@ TEST_F(Programa, SupervisorOuveOsCiclosEOArquivoDeMetricasOsConta) {
                                                                << lido.toStdString();
     // One status series per nozzle wired in Bombas (three on the demo
     // station), not one per code of the status area.
-    EXPECT_EQ(lido.count(QStringLiteral("gauge comunicador_bico_status{")), 3) << lido.toStdString();
+    EXPECT_EQ(lido.count(QStringLiteral("gauge comunicador_bico_status{")), 3)
+        << lido.toStdString();
     const qint64 agora = QDateTime::currentSecsSinceEpoch();
     for (const char* nome :
          {"comunicador_ultima_leitura_segundos",
@@ -409,8 +410,9 @@ TEST_F(Programa, RecusadoComOProgramaMortoARodaVaiAosRetidosEOsOutrosSeguem) {
         ConfiguraConexaoTeste(conexao, banco);
         TQuery gatilho;
         gatilho.SetConnection(&conexao);
-        gatilho.SetSQL(QStringLiteral("CREATE TRIGGER T_Sequencia FOR ParaPosto BEFORE UPDATE AS "
-                                      "BEGIN EXCEPTION E_Sequencia; END"));
+        gatilho.SetSQL(
+            QStringLiteral("CREATE TRIGGER T_Sequencia FOR ParaPosto BEFORE UPDATE AS "
+                           "BEGIN EXCEPTION E_Sequencia; END"));
         gatilho.ExecSQL();
     }
     sim.Simconc({QStringLiteral("abastece"), QStringLiteral("004"), QStringLiteral("10"),
@@ -444,9 +446,8 @@ TEST_F(Programa, RecusadoComOProgramaMortoARodaVaiAosRetidosEOsOutrosSeguem) {
     // journal may leave one more).
     EXPECT_GE(linhas9999, 1);
     EXPECT_LE(linhas9999, 2);
-    EXPECT_EQ(LeArquivo(pastas.ArquivoPrograma(QStringLiteral("AbastecimentosRetidos")))
-                  .count('\n'),
-              1);
+    EXPECT_EQ(
+        LeArquivo(pastas.ArquivoPrograma(QStringLiteral("AbastecimentosRetidos"))).count('\n'), 1);
     EXPECT_EQ(ValorSql(banco, QStringLiteral("Select Count(*) From MvAbast")), QStringLiteral("2"));
     EXPECT_EQ(ValorSql(banco, QStringLiteral("Select Count(*) From MvAbast Where Id = 9999")),
               QStringLiteral("0"));
@@ -475,7 +476,8 @@ TEST_F(Programa, BancoQueApareceDepoisSemNinguemResponder) {
     const qint64 esperaMs = desde.elapsed();
     EXPECT_LT(esperaMs, 20000);
     EXPECT_EQ(LeArquivo(LogDoDia()).count('\n'), 2) << processo.readAll().toStdString();
-    const QByteArray erros = LeArquivo(QDir(programa).filePath(QStringLiteral("LogErroConcentrador")));
+    const QByteArray erros =
+        LeArquivo(QDir(programa).filePath(QStringLiteral("LogErroConcentrador")));
     EXPECT_TRUE(erros.contains("aguardando que ele responda")) << erros.toStdString();
     EXPECT_TRUE(erros.contains("O banco de dados respondeu")) << erros.toStdString();
     processo.terminate();

@@ -200,8 +200,8 @@ TEST(PerguntaComPrazoQt, ContaNoBotaoERespondeSozinhaOuComOOperador) {
         AoAbrir(vista, [&](QMessageBox& caixa) {
             auto* sonda = new QTimer(&caixa);
             QObject::connect(sonda, &QTimer::timeout, &caixa, [&rotulos, &caixa] {
-                const QString t = Botao(caixa, QStringLiteral("&Não")) ? caixa.buttons()[0]->text()
-                                                                        : QString();
+                const QString t =
+                    Botao(caixa, QStringLiteral("&Não")) ? caixa.buttons()[0]->text() : QString();
                 if (!rotulos.contains(t))
                     rotulos.append(t);
             });
