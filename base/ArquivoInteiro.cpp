@@ -106,7 +106,7 @@ QString NomeLivre(const QString& destino) {
     const QString base = info.completeBaseName();
     const QString extensao = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     for (int n = 2;; ++n) {
-        const QString nome =
+        QString nome =
             info.dir().filePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extensao));
         const QFileInfo candidato(nome);
         if (!candidato.exists() && !candidato.isSymLink())
