@@ -41,6 +41,12 @@ QSet<QString> BicosLigados(TConexao& conexao) {
 
 }  // namespace
 
+bool TemEncerrante(double encerranteFinal) {
+    // NULL reads as 0; a row typed by hand or from before the concentrator
+    // may hold either, and neither is a point on the totalizer.
+    return std::isfinite(encerranteFinal) && encerranteFinal > 0;
+}
+
 QString SqlUltimosAbastecimentos() {
     // Sequence and register number give the order the concentrator handed
     // the fuelings over in; date and time do not (a time may have been
@@ -86,9 +92,9 @@ void TContinuidadeAbastecimentos::Carrega(TConexao& conexao, const QDate& data) 
     QHash<QString, double> encerrantes;
     std::optional<int> ultimo;
     for (; !ultimos.Eof(); ultimos.Next()) {
-        if (!ultimos.IsNull(QStringLiteral("EncerranteFinal")))
-            encerrantes.insert(ultimos.AsString(QStringLiteral("CodBico")),
-                               ultimos.AsFloat(QStringLiteral("EncerranteFinal")));
+        const double encerrante = ultimos.AsFloat(QStringLiteral("EncerranteFinal"));
+        if (TemEncerrante(encerrante))
+            encerrantes.insert(ultimos.AsString(QStringLiteral("CodBico")), encerrante);
         const int id = ultimos.AsInteger(QStringLiteral("Id"));
         if (RegistroValido(id))
             ultimo = id;
@@ -115,7 +121,7 @@ void TContinuidadeAbastecimentos::Gravado(const QString& codBico, int id, double
     if (!m_carregado)
         return;
     ConfereRegistro(id);
-    if (!std::isfinite(encerranteFinal) || !std::isfinite(litros))
+    if (!TemEncerrante(encerranteFinal) || !std::isfinite(litros))
         return;
     const auto anterior = m_encerrantes.constFind(codBico);
     // The first fueling a nozzle ever stored has nothing to follow.

@@ -11,6 +11,10 @@
 class TConexao;
 class TRegistroLog;
 
+// Whether a fueling's closing totalizer is one: NULL (read as 0) and 0 are
+// not, nor anything below.
+bool TemEncerrante(double encerranteFinal);
+
 // The most recent rows by sequence and register number, one per nozzle,
 // among those dated :PDesde or later.
 QString SqlUltimosAbastecimentos();
@@ -29,8 +33,7 @@ class TContinuidadeAbastecimentos final {
     static constexpr double ToleranciaLitros = 0.02;
     static constexpr int UltimoRegistro = 9999;
 
-    explicit TContinuidadeAbastecimentos(TRegistroLog& log,
-                                         TObservadoresCaptura observadores = {});
+    explicit TContinuidadeAbastecimentos(TRegistroLog& log, TObservadoresCaptura observadores = {});
     Q_DISABLE_COPY_MOVE(TContinuidadeAbastecimentos)
 
     // The days before the first fueling's date that are read for what came
@@ -57,7 +60,8 @@ class TContinuidadeAbastecimentos final {
     // failed and waiting): its register number was handed over all the same.
     void Entregue(int id);
     // A committed fueling with its row in MvAbast. Writes one error-log line
-    // per gap found.
+    // per gap found; a fueling without a totalizer is followed by nothing
+    // and leaves the nozzle's last one as it was.
     void Gravado(const QString& codBico, int id, double litros, double encerranteFinal);
 
     // What a gap looks like in the error log.

@@ -1,81 +1,33 @@
 #include "screens/TelaConferenciaTurno.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QHeaderView>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
-#include <QValueAxis>
+#include <QVBoxLayout>
 
 #include "base/Dialogos.h"
-#include "base/Erro.h"
 #include "base/Relogio.h"
 #include "base/Utilitarios.h"
-#include "capture/ContinuidadeAbastecimentos.h"
 #include "data/DataSet.h"
+#include "screens/ExportaConferencia.h"
 #include "screens/GradeBicos.h"
-#include "screens/HabilitaAoSair.h"
+#include "screens/GradeConferencia.h"
+#include "screens/GraficoConferencia.h"
 #include "screens/LeituraEncerrante.h"
 
 QPointer<TFConferenciaTurno> FConferenciaTurno;
-
-namespace {
-
-const QColor Vermelho(176, 0, 0);
-const QColor FundoVermelho(255, 226, 226);
-
-QChart* CriaGrafico(const std::vector<TLinhaConferencia>& linhas) {
-    auto* encerrante = new QBarSet(QStringLiteral("Litros pelo encerrante"));
-    auto* gravados = new QBarSet(QStringLiteral("Litros gravados"));
-    encerrante->setColor(QColor(40, 90, 170));
-    gravados->setColor(QColor(90, 170, 80));
-    QStringList bicos;
-    double maior = 0;
-    for (const TLinhaConferencia& l : linhas) {
-        *encerrante << l.LitrosEncerrante;
-        *gravados << l.LitrosGravados;
-        // A nozzle that does not agree is marked under its bars too.
-        bicos << (l.Divergente ? l.CodBico + QStringLiteral(" (!)") : l.CodBico);
-        maior = std::max({maior, l.LitrosEncerrante, l.LitrosGravados});
-    }
-    auto* serie = new QBarSeries;
-    serie->append(encerrante);
-    serie->append(gravados);
-    auto* grafico = new QChart;
-    grafico->addSeries(serie);
-    auto* eixoBicos = new QBarCategoryAxis;
-    eixoBicos->append(bicos);
-    grafico->addAxis(eixoBicos, Qt::AlignBottom);
-    serie->attachAxis(eixoBicos);
-    auto* eixoLitros = new QValueAxis;
-    eixoLitros->setLabelFormat(QStringLiteral("%.0f"));
-    eixoLitros->setRange(0, maior > 0 ? maior * 1.05 : 1);
-    eixoLitros->applyNiceNumbers();
-    eixoLitros->setTitleText(QStringLiteral("litros"));
-    grafico->addAxis(eixoLitros, Qt::AlignLeft);
-    serie->attachAxis(eixoLitros);
-    grafico->setTitle(QStringLiteral("Litros por bico: pelo encerrante e gravados"));
-    grafico->legend()->setAlignment(Qt::AlignRight);
-    grafico->setAnimationOptions(QChart::NoAnimation);
-    grafico->setMargins(QMargins(4, 4, 4, 4));
-    return grafico;
-}
-
-}  // namespace
 
 TFConferenciaTurno::TFConferenciaTurno(TAmbienteTela ambiente, QWidget* pai)
     : TFrmBasico(std::move(ambiente), pai) {
@@ -88,67 +40,38 @@ TFConferenciaTurno::~TFConferenciaTurno() = default;
 
 void TFConferenciaTurno::MontaTela() {
     setWindowTitle(QStringLiteral("Conferência do Turno"));
-    setFixedSize(940, 570);
+    // A fixed border like every screen; it fits a 1024 x 768 display.
+    setFixedSize(1000, 620);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 0);
+    Abas = new QTabWidget(this);
+    Abas->setObjectName(QStringLiteral("Abas"));
+    Abas->addTab(MontaAbaTurno(), QStringLiteral("Conferência do t&urno"));
+    Abas->addTab(MontaAbaLivro(), QStringLiteral("&Livro de encerrantes (período)"));
+    layout->addWidget(Abas, 1);
+    connect(Abas, &QTabWidget::currentChanged, this, [this] {
+        if (!Ocupada())
+            HabilitaControles(true);
+    });
 
-    LbTurno = new QLabel(QStringLiteral("&Turno:"), this);
-    LbTurno->setObjectName(QStringLiteral("LbTurno"));
-    LbTurno->setGeometry(8, 8, 44, 22);
-    CbTurno = new QComboBox(this);
-    CbTurno->setObjectName(QStringLiteral("CbTurno"));
-    CbTurno->setGeometry(52, 6, 640, 24);
-    LbTurno->setBuddy(CbTurno);
-    connect(CbTurno, &QComboBox::currentIndexChanged, this,
-            [this] { ExecutaAcao([this] { CbTurnoChange(); }); });
-
-    LbPeriodo = new QLabel(this);
-    LbPeriodo->setObjectName(QStringLiteral("LbPeriodo"));
-    LbPeriodo->setGeometry(8, 34, 924, 18);
-
-    GridConferencia = CriaGridBombas(ColunasGrid, this);
-    GridConferencia->setObjectName(QStringLiteral("GridConferencia"));
-    GridConferencia->setGeometry(4, 56, 932, 246);
-    // A long cause wraps in its cell instead of hiding behind an ellipsis.
-    GridConferencia->setWordWrap(true);
-    GridConferencia->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    GridConferencia->setFrameShape(QFrame::StyledPanel);
-    GridConferencia->horizontalHeader()->setFixedHeight(32);
-    GridConferencia->horizontalHeader()->setStretchLastSection(true);
-    GridConferencia->setHorizontalHeaderLabels(
-        {QStringLiteral("Bico"), QStringLiteral("Descrição"), QStringLiteral("Encerrante\ninicial"),
-         QStringLiteral("Encerrante\nfinal"), QStringLiteral("Litros pelo\nencerrante"),
-         QStringLiteral("Litros\ngravados"), QStringLiteral("Diferença\n(l)"),
-         QStringLiteral("Diferença\n(R$)"), QStringLiteral("Abaste-\ncimentos"),
-         QStringLiteral("Causa provável")});
-    const int larguras[] = {36, 120, 76, 76, 70, 64, 62, 62, 58};
-    for (int c = 0; c < ColCausa; ++c)
-        GridConferencia->setColumnWidth(c, larguras[c]);
-    GridConferencia->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GridConferencia->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridConferencia->setSelectionMode(QAbstractItemView::SingleSelection);
-    GridConferencia->setRowCount(0);
-
-    GraficoConferencia = new QChartView(this);
-    GraficoConferencia->setObjectName(QStringLiteral("GraficoConferencia"));
-    GraficoConferencia->setGeometry(4, 306, 932, 214);
-    GraficoConferencia->setRenderHint(QPainter::Antialiasing);
-    GraficoConferencia->setFocusPolicy(Qt::NoFocus);
-
-    auto botao = [this](const char* nome, const QString& texto, QRect r,
-                        QStyle::StandardPixmap glifo) {
+    auto botao = [this](const char* nome, const QString& texto, QStyle::StandardPixmap glifo) {
         auto* b = new QPushButton(style()->standardIcon(glifo), texto, this);
         b->setObjectName(QString::fromLatin1(nome));
-        b->setGeometry(r);
         b->setAutoDefault(false);
         return b;
     };
     BtLerEncerrantes = botao("BtLerEncerrantes", QStringLiteral("Ler &Encerrantes do Concentrador"),
-                             QRect(4, 526, 240, 25), QStyle::SP_BrowserReload);
-    BtCsv = botao("BtCsv", QStringLiteral("Exportar &CSV"), QRect(606, 526, 108, 25),
-                  QStyle::SP_DialogSaveButton);
-    BtPdf = botao("BtPdf", QStringLiteral("Exportar &PDF"), QRect(718, 526, 108, 25),
-                  QStyle::SP_DialogSaveButton);
-    BtFechar = botao("BtFechar", QStringLiteral("&Fechar"), QRect(830, 526, 106, 25),
-                     QStyle::SP_DialogCloseButton);
+                             QStyle::SP_BrowserReload);
+    BtCsv = botao("BtCsv", QStringLiteral("Exportar &CSV"), QStyle::SP_DialogSaveButton);
+    BtPdf = botao("BtPdf", QStringLiteral("Exportar &PDF"), QStyle::SP_DialogSaveButton);
+    BtFechar = botao("BtFechar", QStringLiteral("&Fechar"), QStyle::SP_DialogCloseButton);
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(BtLerEncerrantes);
+    botoes->addStretch(1);
+    botoes->addWidget(BtCsv);
+    botoes->addWidget(BtPdf);
+    botoes->addWidget(BtFechar);
+    layout->addLayout(botoes);
     connect(BtLerEncerrantes, &QPushButton::clicked, this,
             [this] { ExecutaAcao([this] { BtLerEncerrantesClick(); }); });
     connect(BtCsv, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { BtCsvClick(); }); });
@@ -158,11 +81,12 @@ void TFConferenciaTurno::MontaTela() {
 
     StRodape = new QStatusBar(this);
     StRodape->setObjectName(QStringLiteral("StRodape"));
-    StRodape->setGeometry(0, 570 - 16, 940, 16);
     StRodape->setSizeGripEnabled(false);
+    StRodape->setFixedHeight(18);
     PainelRodape = new QLabel(StRodape);
     PainelRodape->setObjectName(QStringLiteral("PainelRodape"));
     StRodape->addWidget(PainelRodape, 1);
+    layout->addWidget(StRodape);
 
     setTabOrder(CbTurno, GridConferencia);
     setTabOrder(GridConferencia, BtLerEncerrantes);
@@ -175,14 +99,50 @@ void TFConferenciaTurno::MontaTela() {
     MvTurno->setObjectName(QStringLiteral("MvTurno"));
 }
 
+QWidget* TFConferenciaTurno::MontaAbaTurno() {
+    auto* aba = new QWidget;
+    auto* layout = new QVBoxLayout(aba);
+    layout->setContentsMargins(4, 4, 4, 4);
+    LbTurno = new QLabel(QStringLiteral("&Turno:"), aba);
+    LbTurno->setObjectName(QStringLiteral("LbTurno"));
+    CbTurno = new QComboBox(aba);
+    CbTurno->setObjectName(QStringLiteral("CbTurno"));
+    LbTurno->setBuddy(CbTurno);
+    connect(CbTurno, &QComboBox::currentIndexChanged, this,
+            [this] { ExecutaAcao([this] { CbTurnoChange(); }); });
+    auto* linha = new QHBoxLayout;
+    linha->addWidget(LbTurno);
+    linha->addWidget(CbTurno, 1);
+    layout->addLayout(linha);
+
+    LbPeriodo = new QLabel(aba);
+    LbPeriodo->setObjectName(QStringLiteral("LbPeriodo"));
+    layout->addWidget(LbPeriodo);
+
+    GridConferencia = CriaGradeConferencia(CabecalhosTurno(true),
+                                           {32, 90, 72, 72, 84, 68, 64, 58, 62, 60, 70, 140}, aba);
+    GridConferencia->setObjectName(QStringLiteral("GridConferencia"));
+    layout->addWidget(GridConferencia, 3);
+
+    GraficoConferencia = new QChartView(aba);
+    GraficoConferencia->setObjectName(QStringLiteral("GraficoConferencia"));
+    GraficoConferencia->setRenderHint(QPainter::Antialiasing);
+    GraficoConferencia->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(GraficoConferencia, 2);
+    return aba;
+}
+
 void TFConferenciaTurno::FormCreate() {
     TFrmBasico::FormCreate();
     m_conferencia =
         std::make_unique<TConferenciaTurno>(Ambiente().CnVarmeno(), Ambiente().DiretorioPrograma);
-    m_conferencia->DefineProgresso([this](const QString& texto) {
-        // The screen cannot go away here: a close waits for the action.
-        MostraRodape(texto);
-    });
+    m_livro = std::make_unique<TLivroPeriodo>(Ambiente().CnVarmeno(), Ambiente().DiretorioPrograma);
+    // The screen cannot go away here: a close waits for the action.
+    m_conferencia->DefineProgresso([this](const QString& texto) { MostraRodape(texto); });
+    m_livro->DefineProgresso([this](const QString& texto) { MostraRodape(texto); });
+    const QDate hoje = Ambiente().Relogio->Agora().date();
+    DtDe->setDate(QDate(hoje.year(), hoje.month(), 1));
+    DtAte->setDate(hoje);
     PreencheTurnos();
     HabilitaControles(false);
     BtFechar->setEnabled(true);
@@ -203,7 +163,7 @@ void TFConferenciaTurno::showEvent(QShowEvent* evento) {
     // With a large MvAbast the reconciliation takes a while: it runs once the
     // screen is up, saying what it is doing.
     QTimer::singleShot(0, this, [this] {
-        if (!m_turnos.empty() && isVisible())
+        if (isVisible())
             ExecutaAcao([this] { Confere(); });
     });
 }
@@ -229,20 +189,33 @@ void TFConferenciaTurno::PreencheTurnos() {
     }
 }
 
+bool TFConferenciaTurno::NoLivro() const {
+    return Abas->currentIndex() == 1;
+}
+
 QString TFConferenciaTurno::Celula(int linha, int coluna) const {
     return TextoCelula(GridConferencia, linha, coluna);
 }
 
 bool TFConferenciaTurno::LinhaVermelha(int linha) const {
-    const QTableWidgetItem* item = GridConferencia->item(linha, ColBico);
-    return item != nullptr && item->foreground().color() == Vermelho;
+    return ::LinhaVermelha(GridConferencia, linha);
+}
+
+QString TFConferenciaTurno::CelulaLivro(int linha, int coluna) const {
+    return TextoCelula(GridLivro, linha, coluna);
 }
 
 void TFConferenciaTurno::HabilitaControles(bool habilitados) {
+    const bool livro = NoLivro();
     CbTurno->setEnabled(habilitados && !m_turnos.empty());
-    BtLerEncerrantes->setEnabled(habilitados && m_conferida && m_conferencia->Turno().Aberto);
-    BtCsv->setEnabled(habilitados && m_conferida);
-    BtPdf->setEnabled(habilitados && m_conferida);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{DtDe, DtAte, BtDia, BtSemana, BtMes, BtAbrirLivro})
+        w->setEnabled(habilitados);
+    BtLerEncerrantes->setEnabled(habilitados && !livro && m_conferida &&
+                                 m_conferencia->Turno().Aberto);
+    const bool exporta = livro ? m_livroAberto : m_conferida;
+    BtCsv->setEnabled(habilitados && exporta);
+    BtPdf->setEnabled(habilitados && exporta);
 }
 
 THabilitaAoSair TFConferenciaTurno::DesabilitaAteOFim() {
@@ -259,7 +232,7 @@ bool TFConferenciaTurno::MostraRodape(const QString& texto) {
     return DeixaEventosRodarem();
 }
 
-// --- Reconciling -------------------------------------------------------------
+// --- The shift -----------------------------------------------------------------
 
 void TFConferenciaTurno::CbTurnoChange() {
     Confere();
@@ -273,7 +246,7 @@ void TFConferenciaTurno::Confere() {
     m_conferida = false;
     QElapsedTimer tempo;
     tempo.start();
-    m_conferencia->Confere(m_turnos[std::size_t(indice)]);
+    m_conferencia->Confere(m_turnos[std::size_t(indice)], Ambiente().Relogio->Agora());
     m_conferida = true;
     const int divergentes = m_conferencia->Divergentes();
     m_resumo = QStringLiteral("%1 bicos conferidos, ").arg(m_conferencia->Linhas().size()) +
@@ -292,53 +265,26 @@ void TFConferenciaTurno::Mostra() {
     LbPeriodo->setText(periodo);
 
     const std::vector<TLinhaConferencia>& linhas = m_conferencia->Linhas();
-    GridConferencia->clearContents();
-    GridConferencia->setRowCount(int(linhas.size()) + 1);
-    const auto preenche = [this](int linha, const TLinhaConferencia& l, bool total) {
-        const QStringList campos = TConferenciaTurno::Campos(l);
-        for (int c = 0; c < ColunasGrid; ++c) {
-            auto* item = new QTableWidgetItem(campos[c]);
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            if (c >= ColInicial && c <= ColAbastecimentos)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (l.Divergente && !total) {
-                item->setForeground(Vermelho);
-                item->setBackground(FundoVermelho);
-            }
-            if (total) {
-                QFont negrito = item->font();
-                negrito.setBold(true);
-                item->setFont(negrito);
-            }
-            GridConferencia->setItem(linha, c, item);
-        }
-        if (total) {
-            GridConferencia->item(linha, ColInicial)->setText(QString());
-            GridConferencia->item(linha, ColFinal)->setText(QString());
-            return;
-        }
-        GridConferencia->item(linha, ColInicial)
-            ->setToolTip(TConferenciaTurno::TextoOrigem(l.OrigemInicial));
-        GridConferencia->item(linha, ColFinal)->setToolTip(TConferenciaTurno::TextoOrigemFinal(l));
-        GridConferencia->item(linha, ColCausa)->setToolTip(campos[ColCausa]);
-    };
-    for (std::size_t i = 0; i < linhas.size(); ++i)
-        preenche(int(i), linhas[i], false);
-    preenche(int(linhas.size()), m_conferencia->Total(), true);
-    MostraGrafico();
+    PreencheGrade(GridConferencia, TabelaTurno(linhas), NumericasTurno());
+    // Where each end comes from, in full, on the numbers themselves.
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+        const int linha = int(i);
+        GridConferencia->item(linha, TColunaTurno::Inicial)
+            ->setToolTip(TextoOrigem(linhas[i].OrigemAbertura, true));
+        GridConferencia->item(linha, TColunaTurno::Final)
+            ->setToolTip(TextoOrigem(linhas[i].OrigemFechamento, false));
+        GridConferencia->item(linha, TColunaTurno::Origem)
+            ->setToolTip(TextoOrigem(linhas[i].OrigemAbertura, true) + QStringLiteral(" / ") +
+                         TextoOrigem(linhas[i].OrigemFechamento, false));
+    }
+    QChart* anterior = GraficoConferencia->chart();
+    GraficoConferencia->setChart(GraficoPorBico(linhas));
+    delete anterior;
     PainelRodape->setText(m_resumo);
 }
 
-void TFConferenciaTurno::MostraGrafico() {
-    QChart* anterior = GraficoConferencia->chart();
-    GraficoConferencia->setChart(CriaGrafico(m_conferencia->Linhas()));
-    delete anterior;
-}
-
-// --- Reading the totalizers now ------------------------------------------------
-
 void TFConferenciaTurno::BtLerEncerrantesClick() {
-    if (!m_conferida || !m_conferencia->Turno().Aberto)
+    if (NoLivro() || !m_conferida || !m_conferencia->Turno().Aberto)
         return;
     const THabilitaAoSair habilita = DesabilitaAteOFim();
     // Copied: the rows are redone once the readings are in.
@@ -367,6 +313,7 @@ void TFConferenciaTurno::BtLerEncerrantesClick() {
         else
             invalidas.append(bico);
     }
+    // Read again whole: fuelings stored meanwhile, older dates too.
     m_conferencia->DefineLeituras(leituras);
     m_resumo = QStringLiteral("Encerrantes lidos do concentrador");
     if (!invalidas.isEmpty())
@@ -380,165 +327,41 @@ void TFConferenciaTurno::BtLerEncerrantesClick() {
 
 // --- Exports -------------------------------------------------------------------
 
-QString TFConferenciaTurno::CaminhoExportacao(const QString& extensao) const {
-    QString pasta = Ambiente().PastaExportacao;
-    if (pasta.isEmpty())
-        pasta = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                    .filePath(QStringLiteral("Conferencias"));
-    if (!QDir().mkpath(pasta))
-        throw EErro(QStringLiteral("Não foi possível criar a pasta ") + pasta);
-    // Every export is kept: the books may want the shift as it stood at
-    // each moment.
-    const TTurnoConferencia& turno = m_conferencia->Turno();
-    return QDir(pasta).filePath(
-        QStringLiteral("Conferencia_%1_%2_%3.%4")
-            .arg(turno.Controle, turno.Inicio.toString(QStringLiteral("yyyyMMdd")),
-                 Ambiente().Relogio->Agora().toString(QStringLiteral("yyyyMMdd_HHmmss")),
-                 extensao));
+QString TFConferenciaTurno::PastaExportacao() const {
+    if (!Ambiente().PastaExportacao.isEmpty())
+        return Ambiente().PastaExportacao;
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+        .filePath(QStringLiteral("Conferencias"));
 }
 
-void TFConferenciaTurno::GravaArquivo(const QString& caminho, const QByteArray& conteudo) {
-    QSaveFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size() ||
-        !arquivo.commit())
-        throw EErro(QStringLiteral("Não foi possível gravar o arquivo ") + caminho +
-                    QStringLiteral(": ") + arquivo.errorString());
+void TFConferenciaTurno::Exporta(const QString& nome, const QByteArray& conteudo) {
+    const QString caminho = GravaExportacao(PastaExportacao(), nome, conteudo);
+    Ambiente().Dialogos->Informacao((NoLivro() ? QStringLiteral("Livro de encerrantes gravado em ")
+                                               : QStringLiteral("Conferência gravada em ")) +
+                                    caminho);
 }
 
 void TFConferenciaTurno::BtCsvClick() {
-    if (!m_conferida)
-        return;
-    const QString caminho = CaminhoExportacao(QStringLiteral("csv"));
-    GravaArquivo(caminho, m_conferencia->Csv(Ambiente().Relogio->Agora()));
-    Ambiente().Dialogos->Informacao(QStringLiteral("Conferência gravada em ") + caminho);
+    const QDateTime agora = Ambiente().Relogio->Agora();
+    if (NoLivro() && m_livroAberto)
+        Exporta(NomeExportacaoLivro(m_livro->De(), m_livro->Ate(), agora, QStringLiteral("csv")),
+                CsvLivro(*m_livro, agora));
+    else if (!NoLivro() && m_conferida)
+        Exporta(NomeExportacaoTurno(m_conferencia->Turno(), agora, QStringLiteral("csv")),
+                CsvTurno(*m_conferencia, agora));
 }
 
 void TFConferenciaTurno::BtPdfClick() {
-    if (!m_conferida)
-        return;
-    const QString caminho = CaminhoExportacao(QStringLiteral("pdf"));
-    GravaPdf(caminho);
-    Ambiente().Dialogos->Informacao(QStringLiteral("Conferência gravada em ") + caminho);
-}
-
-void TFConferenciaTurno::GravaPdf(const QString& caminho) {
-    const TTurnoConferencia& turno = m_conferencia->Turno();
-    QPdfWriter pdf(caminho);
-    pdf.setTitle(QStringLiteral("Conferência do Turno ") + turno.Controle);
-    pdf.setCreator(QStringLiteral("Comunicador do posto"));
-    pdf.setPageSize(QPageSize(QPageSize::A4));
-    pdf.setPageOrientation(QPageLayout::Landscape);
-    pdf.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
-    pdf.setResolution(300);
-    QPainter p;
-    if (!p.begin(&pdf))
-        throw EErro(QStringLiteral("Não foi possível gravar o arquivo ") + caminho);
-    const double largura = pdf.width();
-    const double altura = pdf.height();
-    double y = 0;
-    const auto escreve = [&](const QString& texto, int pontos, bool negrito) {
-        QFont fonte(QStringLiteral("Liberation Sans"), pontos);
-        fonte.setBold(negrito);
-        p.setFont(fonte);
-        const double h = QFontMetricsF(fonte, &pdf).height();
-        p.drawText(QRectF(0, y, largura, h), Qt::AlignLeft | Qt::AlignVCenter, texto);
-        y += h * 1.25;
-    };
-    escreve(QStringLiteral("Conferência do Turno"), 15, true);
-    if (!m_conferencia->NomePosto().isEmpty())
-        escreve(QStringLiteral("Posto: ") + m_conferencia->NomePosto(), 10, true);
-    escreve(QStringLiteral("Turno ") + turno.Texto() +
-                (turno.Aberto ? QStringLiteral(" (aberto)") : QString()),
-            10, false);
     const QDateTime agora = Ambiente().Relogio->Agora();
-    escreve(
-        QStringLiteral("Conferido em ") + DateToStr(agora.date()) + QLatin1Char(' ') +
-            TimeToStr(agora.time()) + QStringLiteral(". Diferença aceita: ") +
-            FormatFloat(QStringLiteral("0.000"), TContinuidadeAbastecimentos::ToleranciaLitros) +
-            QStringLiteral(" l por abastecimento."),
-        9, false);
-    y += 20;
-
-    // The table: the cause column wraps; the font shrinks until the table
-    // leaves room for the chart, so everything fits one page.
-    const double proporcoes[ColunasGrid] = {5, 14, 9, 9, 8, 8, 7.5, 7.5, 9, 23};
-    std::vector<QStringList> linhas;
-    for (const TLinhaConferencia& l : m_conferencia->Linhas())
-        linhas.push_back(TConferenciaTurno::Campos(l));
-    QStringList total = TConferenciaTurno::Campos(m_conferencia->Total());
-    total[ColInicial].clear();
-    total[ColFinal].clear();
-    linhas.push_back(total);
-    std::vector<double> larguras;
-    for (double pr : proporcoes)
-        larguras.push_back(largura * pr / 100.0);
-    const double folga = 12;
-    int pontos = 8;
-    std::vector<double> alturas;
-    double alturaTabela = 0;
-    QFont fonte;
-    for (;; --pontos) {
-        fonte = QFont(QStringLiteral("Liberation Sans"), pontos);
-        const QFontMetricsF m(fonte, &pdf);
-        alturas.clear();
-        const double base = m.height() + 2 * folga;
-        double h = base * 2;  // header of two lines
-        for (const QStringList& campos : linhas) {
-            const QRectF causa = m.boundingRect(QRectF(0, 0, larguras[ColCausa] - 2 * folga, 1e6),
-                                                Qt::TextWordWrap, campos[ColCausa]);
-            alturas.push_back(std::max(base, causa.height() + 2 * folga));
-            h += alturas.back();
-        }
-        alturaTabela = h;
-        if (y + alturaTabela <= altura * 0.62 || pontos <= 4)
-            break;
+    if (NoLivro() && m_livroAberto) {
+        MostraRodape(QStringLiteral("Aguarde, gerando o PDF..."));
+        Exporta(NomeExportacaoLivro(m_livro->De(), m_livro->Ate(), agora, QStringLiteral("pdf")),
+                PdfLivro(*m_livro, agora));
+        PainelRodape->setText(m_resumoLivro);
+    } else if (!NoLivro() && m_conferida) {
+        Exporta(NomeExportacaoTurno(m_conferencia->Turno(), agora, QStringLiteral("pdf")),
+                PdfTurno(*m_conferencia, agora));
     }
-    p.setFont(fonte);
-    const QFontMetricsF metrica(fonte, &pdf);
-    const auto celula = [&](double x, double top, double w, double h, const QString& texto,
-                            bool direita) {
-        p.drawRect(QRectF(x, top, w, h));
-        p.drawText(QRectF(x + folga, top + folga, w - 2 * folga, h - 2 * folga),
-                   (direita ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextWordWrap,
-                   texto);
-    };
-    const double alturaCabecalho = (metrica.height() + 2 * folga) * 2;
-    double x = 0;
-    p.setPen(QPen(Qt::black, 2));
-    p.setBrush(QColor(225, 225, 225));
-    const QStringList cabecalhos = TConferenciaTurno::Cabecalhos();
-    for (int c = 0; c < ColunasGrid; ++c) {
-        celula(x, y, larguras[std::size_t(c)], alturaCabecalho, cabecalhos[c], false);
-        x += larguras[std::size_t(c)];
-    }
-    y += alturaCabecalho;
-    const std::vector<TLinhaConferencia>& conferidas = m_conferencia->Linhas();
-    for (std::size_t i = 0; i < linhas.size(); ++i) {
-        const bool vermelha = i < conferidas.size() && conferidas[i].Divergente;
-        const bool ehTotal = i == conferidas.size();
-        QFont f = fonte;
-        f.setBold(ehTotal);
-        p.setFont(f);
-        p.setBrush(vermelha ? FundoVermelho : QColor(Qt::white));
-        x = 0;
-        for (int c = 0; c < ColunasGrid; ++c) {
-            p.setPen(QPen(Qt::black, 2));
-            p.drawRect(QRectF(x, y, larguras[std::size_t(c)], alturas[i]));
-            p.setPen(vermelha ? Vermelho : QColor(Qt::black));
-            p.drawText(
-                QRectF(x + folga, y + folga, larguras[std::size_t(c)] - 2 * folga,
-                       alturas[i] - 2 * folga),
-                (c >= ColInicial && c <= ColAbastecimentos ? Qt::AlignRight : Qt::AlignLeft) |
-                    Qt::AlignVCenter | Qt::TextWordWrap,
-                linhas[i][c]);
-            x += larguras[std::size_t(c)];
-        }
-        y += alturas[i];
-    }
-    y += 30;
-    GraficoConferencia->render(&p, QRectF(0, y, largura, altura - y));
-    if (!p.end())
-        throw EErro(QStringLiteral("Não foi possível gravar o arquivo ") + caminho);
 }
 
 void TFConferenciaTurno::BtFecharClick() {

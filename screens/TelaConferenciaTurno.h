@@ -8,21 +8,23 @@
 #include "screens/ConferenciaTurno.h"
 #include "screens/FormBasico.h"
 #include "screens/HabilitaAoSair.h"
+#include "screens/TextosConferencia.h"
 
 class QChartView;
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QPushButton;
 class QStatusBar;
+class QTabWidget;
 class QTableWidget;
 class TDataSet;
 
-// "Conferência do Turno": per nozzle, what the totalizer moved in the shift
-// against the litres stored in MvAbast, the difference in litres and money,
-// red where it goes beyond the fuelings' rounding with its likely cause, a
-// bar chart of both, and the table as CSV or a one-page PDF. It opens on the
-// open shift; the list holds the recent ones. It writes nothing to the
-// database.
+// "Conferência do Turno". First tab: per nozzle, what the totalizer moved in
+// the shift against the litres stored in MvAbast, red where a gap goes
+// beyond the concentrator's rounding, with its cause; it opens on the open
+// shift, the list holds the recent ones. Second tab: the book of readings
+// over a period. Both export CSV and PDF. It writes nothing to the database.
 class TFConferenciaTurno final : public TFrmBasico {
     Q_OBJECT
   public:
@@ -32,25 +34,26 @@ class TFConferenciaTurno final : public TFrmBasico {
     ~TFConferenciaTurno() override;
     Q_DISABLE_COPY_MOVE(TFConferenciaTurno)
 
-    enum Coluna {
-        ColBico,
-        ColDescricao,
-        ColInicial,
-        ColFinal,
-        ColLitrosEncerrante,
-        ColLitrosGravados,
-        ColDiferenca,
-        ColValor,
-        ColAbastecimentos,
-        ColCausa
-    };
-    static constexpr int ColunasGrid = 10;
+    // The shift's grid columns (TColunaTurno::Bico, TColunaTurno::Final, ...).
+    static constexpr int ColunasGrid = TColunaTurno::Quantas;
 
+    QTabWidget* Abas = nullptr;
     QLabel* LbTurno = nullptr;
     QComboBox* CbTurno = nullptr;
     QLabel* LbPeriodo = nullptr;
     QTableWidget* GridConferencia = nullptr;
     QChartView* GraficoConferencia = nullptr;
+    // The period's tab.
+    QDateEdit* DtDe = nullptr;
+    QDateEdit* DtAte = nullptr;
+    QPushButton* BtDia = nullptr;
+    QPushButton* BtSemana = nullptr;
+    QPushButton* BtMes = nullptr;
+    QPushButton* BtAbrirLivro = nullptr;
+    QLabel* LbLivro = nullptr;
+    QTableWidget* GridLivro = nullptr;
+    QChartView* GraficoLivro = nullptr;
+
     QPushButton* BtLerEncerrantes = nullptr;
     QPushButton* BtCsv = nullptr;
     QPushButton* BtPdf = nullptr;
@@ -64,14 +67,23 @@ class TFConferenciaTurno final : public TFrmBasico {
     void BtCsvClick();
     void BtPdfClick();
     void BtFecharClick();
+    void BtAbrirLivroClick();
+    // The presets: the day, the seven days or the month of "Até", opened.
+    void BtDiaClick();
+    void BtSemanaClick();
+    void BtMesClick();
 
     // A reconciliation is on the screen.
     bool Conferida() const { return m_conferida; }
     const TConferenciaTurno& Conferencia() const { return *m_conferencia; }
     const std::vector<TTurnoConferencia>& Turnos() const { return m_turnos; }
-    // Grid rows from 0; the last one is the total.
+    bool LivroAberto() const { return m_livroAberto; }
+    const TLivroPeriodo& Livro() const { return *m_livro; }
+    bool NoLivro() const;
+    // Grid rows from 0; the last one of the shift's is the total.
     QString Celula(int linha, int coluna) const;
     bool LinhaVermelha(int linha) const;
+    QString CelulaLivro(int linha, int coluna) const;
 
   protected:
     void FormClose() override;
@@ -79,28 +91,32 @@ class TFConferenciaTurno final : public TFrmBasico {
 
   private:
     void MontaTela();
+    QWidget* MontaAbaTurno();
+    QWidget* MontaAbaLivro();
     void FormCreate();
     void PreencheTurnos();
     void Confere();
     void Mostra();
-    void MostraGrafico();
+    void MostraLivro();
+    void AbreLivro(const QDate& de, const QDate& ate);
     void HabilitaControles(bool habilitados);
     // The controls off until the returned guard goes.
     THabilitaAoSair DesabilitaAteOFim();
     // Shows the progress text and lets events run; false once the screen
     // is gone.
     bool MostraRodape(const QString& texto);
-    // The export's file: the shift, its day and the moment of the export,
-    // in the export folder, which is made when missing.
-    QString CaminhoExportacao(const QString& extensao) const;
-    static void GravaArquivo(const QString& caminho, const QByteArray& conteudo);
-    void GravaPdf(const QString& caminho);
+    // The export folder, "Conferencias" in the user's documents by default.
+    QString PastaExportacao() const;
+    void Exporta(const QString& nome, const QByteArray& conteudo);
 
     std::unique_ptr<TConferenciaTurno> m_conferencia;
+    std::unique_ptr<TLivroPeriodo> m_livro;
     std::vector<TTurnoConferencia> m_turnos;
     bool m_conferida = false;
+    bool m_livroAberto = false;
     bool m_primeiraExibicao = true;
     QString m_resumo;
+    QString m_resumoLivro;
 };
 
 // The one reconciliation screen open; empty while there is none.

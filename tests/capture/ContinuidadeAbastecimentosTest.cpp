@@ -105,6 +105,12 @@ TEST(ContinuidadeAbastecimentos, UmaLinhaPorLacuna) {
          {QStringLiteral("Divergência no bico 02: encerrante anterior 500,000, inicial deste "
                          "abastecimento 510,000 (10,000 litros sem abastecimento)")}},
         {"registro fora de 1 a 9999 não conta", 42, {}, {Entregue{0}, Entregue{43}}, {}},
+        // Zero is no totalizer: nothing to follow, and the one before stays.
+        {"abastecimento sem encerrante",
+         42,
+         bicos01e02,
+         {Gravado{"02", 43, 10, 0}, Gravado{"02", 44, 10, 510}},
+         {}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.Nome);
@@ -191,6 +197,22 @@ TEST_F(ContinuidadeNaCaptura, ValoresDoBancoNoInicioEDepoisDeReiniciar) {
     EXPECT_EQ(e.Conta(QStringLiteral("Select Count(*) N From MvAbast Where Id = 106 And "
                                      "Litragem = 10 And EncerranteFinal = 1040.5")),
               1);
+}
+
+// A row typed by hand holds 0 (or NULL) as its totalizer: no point to follow.
+TEST_F(ContinuidadeNaCaptura, LinhaSemEncerranteNaoEhOAnterior) {
+    for (const char* encerrante : {"0", "NULL"}) {
+        SCOPED_TRACE(encerrante);
+        e.Executa(QStringLiteral("DELETE FROM MvAbast"));
+        e.Executa(QStringLiteral("INSERT INTO MvAbast (Data, Hora, CodBico, Id, Sequencia, "
+                                 "EncerranteFinal) VALUES ('25.12.2024', '10:00:00', '01', 50, "
+                                 "7, %1)")
+                      .arg(QLatin1String(encerrante)));
+        Reinicia();
+        e.Log.Erros.clear();
+        Abastece("1F", 51, 10, 1020);
+        EXPECT_TRUE(e.Log.Erros.isEmpty()) << e.Log.Erros.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 // A record dropped by the rules, or a nozzle the database does not know, was

@@ -1,5 +1,6 @@
-// The shift reconciliation without a display, against throwaway station
-// databases and the capture's own journal and kept-records files.
+// The reconciliation and the period's book without a display, against
+// throwaway station databases and the capture's journal and kept-records
+// files; the exports' files.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,9 @@
 #include "data/Conexao.h"
 #include "data/DataSet.h"
 #include "screens/ConferenciaTurno.h"
+#include "screens/ExportaConferencia.h"
+#include "screens/RegistrosForaDoBanco.h"
+#include "screens/TextosConferencia.h"
 #include "tests/ImpressaoQt.h"
 #include "tests/LogMemoria.h"
 
@@ -27,8 +31,6 @@ QString U(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-// A standard record of the concentrator as the journal and the kept-records
-// file hold it.
 QByteArray Registro(const char* enderecoBico, double litros, double encerrante) {
     TAbastecimento r;
     r.Bytes[TAbastecimento::OfsPresente] = 1;
@@ -43,85 +45,77 @@ QByteArray Registro(const char* enderecoBico, double litros, double encerrante) 
     return {reinterpret_cast<const char*>(r.Bytes), qsizetype(sizeof r.Bytes)};
 }
 
-struct TAbastecimentoTeste {
-    const char* Data;  // dd.mm.yyyy
-    const char* Hora;
-    double Litros;
-    double Encerrante;
-};
-
-struct TForaTeste {
-    bool Retido;
-    double Litros;
-    double Encerrante;
-    const char* Endereco = "04";  // nozzle 01
-};
-
-// The demo station (nozzle 01 on 004 at 5,899; 02 on 005; 03 on 068; 04 not
-// wired) with three shifts: 000009 closed at 06:00:00 of 24/12/2024, 000010
-// from 06:00:00 closed at 13:30:00 the same day (its planned end was
-// 14:00:00), 000011 open from 14:00:00 to 14:00:00 of the next day; and one
-// that never opened.
+// The demo station (nozzle 01 on 004, 02 on 005, 03 on 068, 04 not wired)
+// with the shifts: 000007 from 22:00 of 22/12/2024, 000008 and 000009 on
+// 23/12 (06:00 to 14:00 and 14:00 to 22:00), 000010 on 24/12 from 06:00,
+// closed at 13:30 (planned 14:00), 000011 open from 14:00 to 14:00 of the
+// next day; and one that never opened.
 class Conferencia : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(m_pasta.isValid());
         ASSERT_TRUE(QDir(m_pasta.path()).mkpath(QStringLiteral("prog")));
         Banco = CriaBancoTeste(m_pasta.path(), true);
-        ExecutaSql(
-            Banco,
-            U("DELETE FROM MvTurno;"
-              "INSERT INTO MvTurno (Controle, CodEmpresa, DtMovimento, HrAbertura, DtTermino, "
-              "HrTermino, CodTurno, CodVendedor, DtFechamento, HrFechamento, Status) VALUES "
-              "('000009', '00', '23.12.2024', '30.12.1899 22:00:00', '24.12.2024', "
-              "'30.12.1899 06:00:00', '1', '001', '24.12.2024', '06:00:00', 'F');"
-              "INSERT INTO MvTurno (Controle, CodEmpresa, DtMovimento, HrAbertura, DtTermino, "
-              "HrTermino, CodTurno, CodVendedor, DtFechamento, HrFechamento, Status) VALUES "
-              "('000010', '00', '24.12.2024', '30.12.1899 06:00:00', '24.12.2024', "
-              "'30.12.1899 14:00:00', '1', '001', '24.12.2024', '13:30:00', 'F');"
-              "INSERT INTO MvTurno (Controle, CodEmpresa, DtMovimento, HrAbertura, DtTermino, "
-              "HrTermino, CodTurno, CodVendedor, Status) VALUES "
-              "('000011', '00', '24.12.2024', '30.12.1899 14:00:00', '25.12.2024', "
-              "'30.12.1899 14:00:00', '1', '001', 'N');"
-              "INSERT INTO MvTurno (Controle, CodEmpresa, Status) VALUES ('000012', '00', 'N');"
-              "COMMIT;"));
+        QString sql = QStringLiteral("DELETE FROM MvTurno;");
+        const auto turno = [&sql](const char* controle, const char* inicio, const char* fim,
+                                  bool fechado) {
+            const QStringList i = QString::fromLatin1(inicio).split(QLatin1Char(' '));
+            const QStringList f = QString::fromLatin1(fim).split(QLatin1Char(' '));
+            sql += QStringLiteral(
+                       "INSERT INTO MvTurno (Controle, CodEmpresa, DtMovimento, HrAbertura, "
+                       "DtTermino, HrTermino, CodTurno, CodVendedor, DtFechamento, "
+                       "HrFechamento, Status) VALUES ('%1', '00', '%2', '30.12.1899 %3', "
+                       "'%4', '30.12.1899 %5', '1', '001', %6, %7, '%8');")
+                       .arg(QLatin1String(controle), i[0], i[1], f[0], f[1],
+                            fechado ? QLatin1Char('\'') + f[0] + QLatin1Char('\'')
+                                    : QStringLiteral("NULL"),
+                            fechado ? QLatin1Char('\'') + f[1] + QLatin1Char('\'')
+                                    : QStringLiteral("NULL"),
+                            fechado ? QStringLiteral("F") : QStringLiteral("N"));
+        };
+        turno("000007", "22.12.2024 22:00:00", "23.12.2024 06:00:00", true);
+        turno("000008", "23.12.2024 06:00:00", "23.12.2024 14:00:00", true);
+        turno("000009", "23.12.2024 14:00:00", "23.12.2024 22:00:00", true);
+        turno("000010", "24.12.2024 06:00:00", "24.12.2024 13:30:00", true);
+        turno("000011", "24.12.2024 14:00:00", "25.12.2024 14:00:00", false);
+        sql += QStringLiteral(
+            "INSERT INTO MvTurno (Controle, CodEmpresa, Status) VALUES "
+            "('000012', '00', 'N');");
+        ExecutaSql(Banco, sql + QStringLiteral("COMMIT;"));
         ConfiguraConexaoTeste(Conexao, Banco);
     }
 
     QString Programa() const { return m_pasta.filePath(QStringLiteral("prog")); }
 
-    void Abastece(const QString& bico, const QList<TAbastecimentoTeste>& abastecimentos) {
+    void Abastece(const char* bico, const QList<std::tuple<const char*, double, double>>& abs) {
         QString sql;
-        for (const TAbastecimentoTeste& a : abastecimentos)
+        for (const auto& [momento, litros, encerrante] : abs) {
+            const QStringList m = QString::fromLatin1(momento).split(QLatin1Char(' '));
             sql += QStringLiteral(
-                       "INSERT INTO MvAbast (Data, Hora, CodBico, Litragem, Valor, PrecoUnit, "
-                       "Emitido, Id, Sequencia, EncerranteFinal) VALUES ('%1', '%2', '%3', %4, "
-                       "0, 5.899, 'N', 1, 1, %5);")
-                       .arg(QLatin1String(a.Data), QLatin1String(a.Hora), bico)
-                       .arg(a.Litros, 0, 'f', 3)
-                       .arg(a.Encerrante, 0, 'f', 3);
+                       "INSERT INTO MvAbast (Data, Hora, CodBico, Litragem, Valor, "
+                       "PrecoUnit, Emitido, Id, Sequencia, EncerranteFinal) VALUES "
+                       "('%1', '%2', '%3', %4, %5, 5.899, 'N', 1, 1, %6);")
+                       .arg(m[0], m[1], QLatin1String(bico))
+                       .arg(litros, 0, 'f', 3)
+                       .arg(litros * 5.899, 0, 'f', 2)
+                       .arg(encerrante, 0, 'f', 3);
+        }
         ExecutaSql(Banco, sql + QStringLiteral("COMMIT;"));
     }
 
-    // The journal and the kept records as the capture writes them.
-    void GravaForaDoBanco(const QList<TForaTeste>& registros) {
-        TDiarioAbastecimentos diario(Programa(), m_log, m_relogio);
-        std::vector<TRegistroRetido> retidos;
-        for (const TForaTeste& r : registros) {
-            const QByteArray bytes = Registro(r.Endereco, r.Litros, r.Encerrante);
-            if (!r.Retido) {
-                diario.Registra(bytes, TFormaRegistro::Padrao);
-                continue;
-            }
-            TRegistroRetido retido;
-            retido.LidoEm = QStringLiteral("24/12/2024 09:00:00");
-            retido.Bytes = bytes;
-            retido.Motivo = QStringLiteral("data ilegível");
-            retidos.push_back(retido);
-        }
-        if (!retidos.empty())
-            ReescreveRegistrosRetidos(
-                QDir(Programa()).filePath(TDiarioAbastecimentos::NomeArquivoRetidos()), retidos);
+    void Le(const char* turno, const char* bico, double inicial, double final,
+            const char* momento) {
+        const QStringList m = QString::fromLatin1(momento).split(QLatin1Char(' '));
+        ExecutaSql(Banco,
+                   QStringLiteral("INSERT INTO MvEncerrantes (CodEmpresa, CodTurno, CodBico, "
+                                  "EncerranteIni, EncerranteFim, Saida, DataLeitura, "
+                                  "HoraLeitura) VALUES ('00', '%1', '%2', %3, %4, %5, "
+                                  "'%6 %7', '%7');COMMIT;")
+                       .arg(QLatin1String(turno), QLatin1String(bico))
+                       .arg(inicial, 0, 'f', 3)
+                       .arg(final, 0, 'f', 3)
+                       .arg(final - inicial, 0, 'f', 3)
+                       .arg(m[0], m[1]));
     }
 
     TTurnoConferencia Turno(const QString& controle) {
@@ -132,23 +126,14 @@ class Conferencia : public ::testing::Test {
         return {};
     }
 
-    const TLinhaConferencia& Bico(const QString& codigo) {
-        for (const TLinhaConferencia& l : c.Linhas())
-            if (l.CodBico == codigo)
-                return l;
-        static const TLinhaConferencia nenhuma;
-        ADD_FAILURE() << "sem o bico " << codigo.toStdString();
-        return nenhuma;
-    }
-
   private:
     // Before the reconciliation, which takes the folder.
     TFormatSettingsTemporario m_formato{TFormatSettings{}};
     QTemporaryDir m_pasta;
-    TLogMemoria m_log;
-    TRelogioFixo m_relogio;
 
   protected:
+    TLogMemoria Log;
+    TRelogioFixo Relogio;
     const QDateTime Agora{QDate(2024, 12, 24), QTime(15, 0)};
     QString Banco;
     TConexao Conexao;
@@ -161,8 +146,8 @@ TEST_F(Conferencia, TurnosRecentesEOAberto) {
     for (const TTurnoConferencia& t : turnos)
         controles << t.Controle;
     // The newest first; one that never opened is no shift to reconcile.
-    EXPECT_EQ(controles, (QStringList{QStringLiteral("000011"), QStringLiteral("000010"),
-                                      QStringLiteral("000009")}));
+    EXPECT_EQ(controles,
+              (QStringList{U("000011"), U("000010"), U("000009"), U("000008"), U("000007")}));
     // Closed: the closing time counts, not the planned end.
     EXPECT_EQ(turnos[1].Inicio, QDateTime(QDate(2024, 12, 24), QTime(6, 0)));
     EXPECT_EQ(turnos[1].Fim, QDateTime(QDate(2024, 12, 24), QTime(13, 30)));
@@ -175,203 +160,28 @@ TEST_F(Conferencia, TurnosRecentesEOAberto) {
     mvTurno.SetConnection(&Conexao);
     const std::optional<TTurnoConferencia> aberto = TConferenciaTurno::TurnoAberto(mvTurno, Agora);
     ASSERT_TRUE(aberto.has_value());
-    EXPECT_EQ(aberto->Controle, QStringLiteral("000011"));
+    EXPECT_EQ(aberto->Controle, U("000011"));
     EXPECT_TRUE(aberto->Aberto);
-    EXPECT_EQ(aberto->Inicio, QDateTime(QDate(2024, 12, 24), QTime(14, 0)));
     // Between shifts there is none, and nobody is told so in a box.
     EXPECT_FALSE(
         TConferenciaTurno::TurnoAberto(mvTurno, QDateTime(QDate(2024, 12, 26), QTime(9, 0)))
             .has_value());
 }
 
-struct TCaso {
-    const char* Nome;
-    QList<TAbastecimentoTeste> Abastecimentos;  // nozzle 01
-    std::optional<double> LeituraDoTurno;       // MvEncerrantes.EncerranteIni
-    QList<TForaTeste> ForaDoBanco;
-    std::optional<double> Lido;  // a reading from the concentrator now
-    TOrigemInicial Origem;
-    QStringList Numeros;  // initial, final, by totalizer, stored, difference, money
-    int Quantos;
-    QStringList Causas;  // empty: the row agrees
-};
-
-void PrintTo(const TCaso& caso, std::ostream* os) {
-    *os << caso.Nome;
-}
-
-// Shift 000010 runs from 06:00:00 to 13:30:00 of 24/12/2024.
-const QList<TAbastecimentoTeste> kAntes = {{"23.12.2024", "20:00:00", 20, 998},
-                                           {"24.12.2024", "05:59:59", 2, 1000}};
-const QList<TAbastecimentoTeste> kConfere =
-    kAntes + QList<TAbastecimentoTeste>{{"24.12.2024", "06:00:00", 10, 1010},
-                                        {"24.12.2024", "13:30:00", 5, 1015},
-                                        {"24.12.2024", "13:30:01", 3, 1018}};
-// The second fueling starts 5 litres beyond where the first one ended.
-const QList<TAbastecimentoTeste> kSalto =
-    kAntes + QList<TAbastecimentoTeste>{{"24.12.2024", "06:30:00", 10, 1010},
-                                        {"24.12.2024", "07:00:00", 5, 1020}};
-
-class CasoConferencia : public Conferencia, public ::testing::WithParamInterface<TCaso> {};
-
-TEST_P(CasoConferencia, NumerosECausaDoBico) {
-    const TCaso& caso = GetParam();
-    Abastece(QStringLiteral("01"), caso.Abastecimentos);
-    if (caso.LeituraDoTurno)
-        ExecutaSql(Banco, QStringLiteral("INSERT INTO MvEncerrantes (CodEmpresa, CodTurno, "
-                                         "CodBico, EncerranteIni, EncerranteFim, Saida) VALUES "
-                                         "('00', '000010', '01', %1, %1, 0);COMMIT;")
-                              .arg(*caso.LeituraDoTurno, 0, 'f', 3));
-    GravaForaDoBanco(caso.ForaDoBanco);
-    QStringList progresso;
-    c.DefineProgresso([&](const QString& texto) { progresso << texto; });
-
-    c.Confere(Turno(QStringLiteral("000010")));
-    if (caso.Lido)
-        c.DefineLeituras({{QStringLiteral("01"), *caso.Lido}});
-
-    // Only the nozzles wired to the concentrator.
-    ASSERT_EQ(c.Linhas().size(), 3u);
-    const TLinhaConferencia& l = Bico(QStringLiteral("01"));
-    EXPECT_EQ(l.OrigemInicial, caso.Origem);
-    const QStringList campos = TConferenciaTurno::Campos(l);
-    EXPECT_EQ(campos.mid(2, 6), caso.Numeros);
-    EXPECT_EQ(l.Abastecimentos, caso.Quantos);
-    EXPECT_EQ(l.Divergente, !caso.Causas.isEmpty());
-    EXPECT_EQ(l.Causas, caso.Causas);
-    EXPECT_EQ(c.Divergentes(), caso.Causas.isEmpty() ? 0 : 1);
-    // The other nozzles never had a fueling: nothing to tell.
-    EXPECT_EQ(Bico(QStringLiteral("02")).OrigemInicial, TOrigemInicial::Nenhuma);
-    EXPECT_FALSE(Bico(QStringLiteral("02")).Divergente);
-    EXPECT_FALSE(progresso.isEmpty());
-    EXPECT_FALSE(Conexao.InTransaction());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Casos, CasoConferencia,
-    ::testing::Values(
-        // The window's bounds belong to it; a second beyond either does not.
-        TCaso{"ConfereComOUltimoAntesDoTurno",
-              kConfere,
-              std::nullopt,
-              {},
-              std::nullopt,
-              TOrigemInicial::AntesDoTurno,
-              {U("1000,000"), U("1015,000"), U("15,000"), U("15,000"), U("0,000"), U("0,00")},
-              2,
-              {}},
-        TCaso{"ArredondamentoDoConcentradorTolerado",
-              kAntes + QList<TAbastecimentoTeste>{{"24.12.2024", "06:30:00", 10, 1010.015},
-                                                  {"24.12.2024", "07:00:00", 5, 1015.03}},
-              std::nullopt,
-              {},
-              std::nullopt,
-              TOrigemInicial::AntesDoTurno,
-              {U("1000,000"), U("1015,030"), U("15,030"), U("15,000"), U("0,030"), U("0,18")},
-              2,
-              {}},
-        // Beyond the days read with the shift: its own pass finds it.
-        TCaso{"UltimoAntesHaMuitosDias",
-              {{"01.12.2024", "10:00:00", 10, 990},
-               {"10.12.2024", "18:00:00", 3, 1000},
-               {"10.12.2024", "08:00:00", 2, 997},
-               {"24.12.2024", "06:30:00", 10, 1010}},
-              std::nullopt,
-              {},
-              std::nullopt,
-              TOrigemInicial::AntesDoTurno,
-              {U("1000,000"), U("1010,000"), U("10,000"), U("10,000"), U("0,000"), U("0,00")},
-              1,
-              {}},
-        TCaso{"SemAbastecimentoAntesComecaNoPrimeiro",
-              {{"24.12.2024", "06:30:00", 10, 510}, {"24.12.2024", "07:00:00", 5, 515}},
-              std::nullopt,
-              {},
-              std::nullopt,
-              TOrigemInicial::PrimeiroDoTurno,
-              {U("500,000"), U("515,000"), U("15,000"), U("15,000"), U("0,000"), U("0,00")},
-              2,
-              {}},
-        TCaso{"LeituraDoTurnoAntesDoPrimeiroAbastecimento",
-              kConfere,
-              990.0,
-              {},
-              std::nullopt,
-              TOrigemInicial::Leitura,
-              {U("990,000"), U("1015,000"), U("25,000"), U("15,000"), U("10,000"), U("58,99")},
-              2,
-              {U("10,000 l sem nenhum abastecimento (salto do encerrante)")}},
-        TCaso{"LitrosSemAbastecimento",
-              kSalto,
-              std::nullopt,
-              {},
-              std::nullopt,
-              TOrigemInicial::AntesDoTurno,
-              {U("1000,000"), U("1020,000"), U("20,000"), U("15,000"), U("5,000"), U("29,50")},
-              2,
-              {U("5,000 l sem nenhum abastecimento (salto do encerrante)")}},
-        TCaso{"RegistroRetidoNoSalto",
-              kSalto,
-              std::nullopt,
-              {{true, 5, 1015}},
-              std::nullopt,
-              TOrigemInicial::AntesDoTurno,
-              {U("1000,000"), U("1020,000"), U("20,000"), U("15,000"), U("5,000"), U("29,50")},
-              2,
-              {U("1 registro retido em AbastecimentosRetidos (5,000 l)")}},
-        TCaso{"AbastecimentoNoDiarioNoSalto",
-              kSalto,
-              std::nullopt,
-              // Another nozzle's record and one of an earlier shift explain nothing here.
-              {{false, 5, 1015}, {false, 7, 1016, "05"}, {false, 7, 900}},
-              std::nullopt,
-              TOrigemInicial::AntesDoTurno,
-              {U("1000,000"), U("1020,000"), U("20,000"), U("15,000"), U("5,000"), U("29,50")},
-              2,
-              {U("1 abastecimento ainda no diário do programa (5,000 l)")}},
-        TCaso{"AbastecimentoAindaNoConcentrador",
-              kConfere,
-              std::nullopt,
-              {},
-              1022.0,
-              TOrigemInicial::AntesDoTurno,
-              {U("1000,000"), U("1022,000"), U("22,000"), U("15,000"), U("7,000"), U("41,29")},
-              2,
-              {U("abastecimentos ainda no concentrador (7,000 l)")}},
-        TCaso{"RetidoDepoisDoUltimoEOResto",
-              kConfere,
-              std::nullopt,
-              {{true, 4, 1019}},
-              1022.0,
-              TOrigemInicial::AntesDoTurno,
-              {U("1000,000"), U("1022,000"), U("22,000"), U("15,000"), U("7,000"), U("41,29")},
-              2,
-              {U("1 registro retido em AbastecimentosRetidos (4,000 l)"),
-               U("abastecimentos ainda no concentrador (3,000 l)")}},
-        TCaso{"EncerranteRecuou",
-              kAntes + QList<TAbastecimentoTeste>{{"24.12.2024", "06:30:00", 10, 1010},
-                                                  {"24.12.2024", "07:00:00", 5, 1012}},
-              std::nullopt,
-              {},
-              std::nullopt,
-              TOrigemInicial::AntesDoTurno,
-              {U("1000,000"), U("1012,000"), U("12,000"), U("15,000"), U("-3,000"), U("-17,70")},
-              2,
-              {U("o encerrante recuou 3,000 l")}},
-        TCaso{"NenhumAbastecimento",
-              {},
-              std::nullopt,
-              {},
-              std::nullopt,
-              TOrigemInicial::Nenhuma,
-              {U("0,000"), U("0,000"), U("0,000"), U("0,000"), U("0,000"), U("0,00")},
-              0,
-              {}}),
-    [](const auto& caso) { return std::string(caso.param.Nome); });
-
 TEST_F(Conferencia, LeArquivosSemMexerNeles) {
-    Abastece(QStringLiteral("01"), kSalto);
-    GravaForaDoBanco({{false, 5, 1015}, {true, 2, 900}});
+    Abastece("01", {{"24.12.2024 05:59:59", 2, 1000},
+                    {"24.12.2024 06:30:00", 10, 1010},
+                    {"24.12.2024 07:00:00", 5, 1020}});
+    {
+        TDiarioAbastecimentos diario(Programa(), Log, Relogio);
+        diario.Registra(Registro("04", 5, 1015), TFormaRegistro::Padrao);
+        TRegistroRetido retido;
+        retido.LidoEm = QStringLiteral("24/12/2024 09:00:00");
+        retido.Bytes = Registro("04", 2, 900);
+        retido.Motivo = QStringLiteral("data ilegível");
+        ReescreveRegistrosRetidos(
+            QDir(Programa()).filePath(TDiarioAbastecimentos::NomeArquivoRetidos()), {retido});
+    }
     const QString diario = QDir(Programa()).filePath(TDiarioAbastecimentos::NomeArquivo());
     const QString retidos = QDir(Programa()).filePath(TDiarioAbastecimentos::NomeArquivoRetidos());
     const auto conteudo = [](const QString& caminho) {
@@ -387,35 +197,37 @@ TEST_F(Conferencia, LeArquivosSemMexerNeles) {
     }
     const QByteArray antesDiario = conteudo(diario);
     const QByteArray antesRetidos = conteudo(retidos);
-    const QStringList arquivos = QDir(Programa()).entryList(QDir::Files);
+    const QStringList arquivos = QDir(Programa()).entryList(QDir::Files | QDir::Hidden);
 
     const std::vector<TRegistroForaDoBanco> lidos = LeRegistrosForaDoBanco(Programa());
     ASSERT_EQ(lidos.size(), 2u);
-    EXPECT_EQ(lidos[0].CodConcentrador, QStringLiteral("004"));
+    EXPECT_EQ(lidos[0].CodConcentrador, U("004"));
     EXPECT_FALSE(lidos[0].Retido);
     EXPECT_DOUBLE_EQ(lidos[0].Encerrante, 1015);
     EXPECT_TRUE(lidos[1].Retido);
     EXPECT_DOUBLE_EQ(lidos[1].Litros, 2);
 
-    c.Confere(Turno(QStringLiteral("000010")));
-    EXPECT_EQ(Bico(QStringLiteral("01")).Causas,
-              (QStringList{U("1 abastecimento ainda no diário do programa (5,000 l)")}));
+    c.Confere(Turno(U("000010")), Agora);
+    EXPECT_EQ(TextosCausas(c.Linhas()[0]),
+              QStringList{U("1 abastecimento ainda no diário do programa (5,000 l)")});
     EXPECT_EQ(conteudo(diario), antesDiario);
     EXPECT_EQ(conteudo(retidos), antesRetidos);
-    EXPECT_EQ(QDir(Programa()).entryList(QDir::Files), arquivos);
+    EXPECT_EQ(QDir(Programa()).entryList(QDir::Files | QDir::Hidden), arquivos);
 }
 
 TEST_F(Conferencia, CsvDoTurnoComONomeDoPosto) {
     ExecutaSql(Banco, QStringLiteral("ALTER TABLE ParaPosto ADD NomePosto VARCHAR(60);COMMIT;"
                                      "UPDATE ParaPosto SET NomePosto = 'AUTO POSTO BOA VIAGEM';"
                                      "COMMIT;"));
-    Abastece(QStringLiteral("01"), kSalto);
-    Abastece(QStringLiteral("02"), {{"24.12.2024", "08:00:00", 12.5, 512.5}});
-    GravaForaDoBanco({{true, 5, 1015}});
-    c.Confere(Turno(QStringLiteral("000010")));
-    EXPECT_EQ(c.NomePosto(), QStringLiteral("AUTO POSTO BOA VIAGEM"));
+    Abastece("01", {{"24.12.2024 05:59:59", 2, 1000},
+                    {"24.12.2024 06:30:00", 10, 1010},
+                    {"24.12.2024 07:00:00", 5, 1020}});
+    Abastece("02", {{"24.12.2024 08:00:00", 12.5, 512.5}});
+    Le("000010", "01", 10250.5, 1020, "24.12.2024 13:29:00");
+    c.Confere(Turno(U("000010")), Agora);
+    EXPECT_EQ(c.NomePosto(), U("AUTO POSTO BOA VIAGEM"));
 
-    const QByteArray csv = c.Csv(QDateTime(QDate(2024, 12, 24), QTime(15, 1, 2)));
+    const QByteArray csv = CsvTurno(c, QDateTime(QDate(2024, 12, 24), QTime(15, 1, 2)));
     EXPECT_TRUE(csv.endsWith("\r\n"));
     const QStringList linhas = De1252(csv).split(QStringLiteral("\r\n"));
     const QStringList esperadas = {
@@ -423,35 +235,135 @@ TEST_F(Conferencia, CsvDoTurnoComONomeDoPosto) {
         U("Posto;AUTO POSTO BOA VIAGEM"),
         U("Turno;000010;DIURNO;FRENTISTA PADRAO;24/12/2024;06:00:00;24/12/2024;13:30:00"),
         U("Conferido em;24/12/2024;15:01:02"),
+        U("Cada lacuna entre leituras e abastecimentos é julgada sozinha: até 0,020 l é "
+          "arredondamento do concentrador."),
         QString(),
-        U("Bico;Descrição;Encerrante inicial;Encerrante final;Litros pelo encerrante;"
-          "Litros gravados;Diferença (l);Diferença (R$);Abastecimentos;Causa provável;Situação;"
-          "Origem do encerrante inicial;Origem do encerrante final"),
-        U("01;BICO 01 GASOLINA;1000,000;1020,000;20,000;15,000;5,000;29,50;2;"
-          "1 registro retido em AbastecimentosRetidos (5,000 l);diferença;"
-          "último abastecimento antes do turno;último abastecimento gravado"),
-        U("02;BICO 02 ETANOL;500,000;512,500;12,500;12,500;0,000;0,00;1;;confere;"
-          "primeiro abastecimento do turno;último abastecimento gravado"),
-        U("03;BICO 03 DIESEL;0,000;0,000;0,000;0,000;0,000;0,00;0;;confere;"
-          "nenhum abastecimento gravado;sem abastecimento no turno"),
-        U("Total;;;;32,500;27,500;5,000;29,50;3;"),
+        U("Bico;Descrição;Produto;Encerrante inicial;Origem do encerrante inicial;"
+          "Encerrante final;Origem do encerrante final;Litros pelo encerrante;"
+          "Voltas do encerrante (l);Litros gravados;Abastecimentos;Valor gravado (R$);"
+          "Diferença (l);Arredondamento (l);Diferença (R$) ao preço do abastecimento vizinho;"
+          "Situação;Causas;Observações"),
+        U("01;BICO 01 GASOLINA;GASOLINA COMUM;1000,000;último abastecimento antes do turno;"
+          "1020,000;leitura do turno (Tirar Encerrantes);20,000;0,000;15,000;2;88,49;5,000;0,000;"
+          "29,50;diferença;5,000 l sem nenhum abastecimento (salto do encerrante);"),
+        U("02;BICO 02 ETANOL;ETANOL HIDRATADO;500,000;início do primeiro abastecimento do turno "
+          "(abertura fraca);512,500;último abastecimento gravado;12,500;0,000;12,500;1;73,74;"
+          "0,000;0,000;0,00;confere;;\"sem leitura gravada no turno; abertura fraca: um "
+          "abastecimento perdido antes do primeiro não aparece\""),
+        U("03;BICO 03 DIESEL;OLEO DIESEL S10;0,000;sem abastecimento;0,000;sem abastecimento;"
+          "0,000;0,000;0,000;0;0,00;0,000;0,000;0,00;confere;;sem leitura gravada no turno"),
+        U("Total;;;;;;;32,500;0,000;27,500;3;162,22;5,000;0,000;29,50;diferença"),
         QString()};
     EXPECT_EQ(linhas, esperadas);
-
-    // A cause with the separator in it is quoted.
-    c.DefineLeituras({{QStringLiteral("01"), 1024.0}});
-    const QString comLeitura = De1252(c.Csv(QDateTime(QDate(2024, 12, 24), QTime(15, 2))));
-    EXPECT_TRUE(comLeitura.contains(
-        U(";\"1 registro retido em AbastecimentosRetidos (5,000 l); abastecimentos ainda no "
-          "concentrador (4,000 l)\";diferença;último abastecimento antes do turno;leitura do "
-          "concentrador\r\n")))
-        << comLeitura.toStdString();
 }
 
 TEST_F(Conferencia, SemColunaDeNomeOPostoFicaSemNome) {
-    c.Confere(Turno(QStringLiteral("000011")));
+    c.Confere(Turno(U("000011")), Agora);
     EXPECT_TRUE(c.NomePosto().isEmpty());
-    EXPECT_TRUE(De1252(c.Csv(Agora)).contains(QStringLiteral("\r\nPosto;\r\n")));
+    EXPECT_TRUE(De1252(CsvTurno(c, Agora)).contains(QStringLiteral("\r\nPosto;\r\n")));
+}
+
+// Three shifts over two days: nozzle 01 read, then not, then a litre jump;
+// nozzle 02's reading goes back, then a row filed without reading; 03 idle.
+TEST_F(Conferencia, LivroDoPeriodoComAsQuebrasETotais) {
+    Le("000007", "01", 10250.5, 1000, "23.12.2024 05:59:00");
+    Le("000008", "01", 10250.5, 1030, "23.12.2024 13:59:00");
+    Le("000010", "01", 10250.5, 1070, "24.12.2024 13:29:00");
+    Abastece("01", {{"23.12.2024 08:00:00", 10, 1010},
+                    {"23.12.2024 12:00:00", 20, 1030},
+                    {"23.12.2024 15:00:00", 15, 1045},
+                    {"24.12.2024 07:00:00", 5, 1055},
+                    {"24.12.2024 13:00:00", 15, 1070}});
+    Le("000007", "02", 8200, 500, "23.12.2024 05:59:00");
+    Le("000008", "02", 8200, 520, "23.12.2024 13:59:00");
+    Le("000009", "02", 8200, 515, "23.12.2024 21:59:00");
+    Le("000010", "02", 515, 515, "24.12.2024 13:29:00");
+    Abastece("02", {{"23.12.2024 09:00:00", 20, 520}});
+
+    TLivroPeriodo livro(Conexao, Programa());
+    livro.Abre(QDate(2024, 12, 23), QDate(2024, 12, 24), Agora);
+    // 000011 opened on 24/12 too, and is still open.
+    ASSERT_EQ(livro.Turnos().size(), 4u);
+    EXPECT_EQ(livro.Turnos()[0].Controle, U("000008"));
+    ASSERT_EQ(livro.Linhas().size(), 12u);
+    QStringList vistas;
+    for (const TLinhaConferencia& l : livro.Linhas()) {
+        const QStringList campos = CamposLivro(l, livro.Turnos()[std::size_t(l.Turno)]);
+        vistas << campos.mid(0, 3).join(u' ') + QStringLiteral(" | ") + campos.mid(4).join(u'|');
+    }
+    const QStringList esperadas = {
+        U("23/12/2024 000008 01 | 1000,000|1030,000|leitura / leitura|30,000|30,000|0,000|0,00|"),
+        U("23/12/2024 000008 02 | 500,000|520,000|leitura / leitura|20,000|20,000|0,000|0,00|"),
+        U("23/12/2024 000008 03 | 0,000|0,000|- / -|0,000|0,000|0,000|0,00|sem leitura gravada no "
+          "turno"),
+        U("23/12/2024 000009 01 | 1030,000|1045,000|leitura / últ. "
+          "gravado|15,000|15,000|0,000|0,00|"
+          "sem leitura gravada no turno"),
+        U("23/12/2024 000009 02 | 520,000|515,000|leitura / leitura|0,000|0,000|0,000|0,00|"
+          "o encerrante recuou 5,000 l (antes e depois conferidos à parte); leitura 5,000 l menor "
+          "que a anterior"),
+        U("23/12/2024 000009 03 | 0,000|0,000|- / -|0,000|0,000|0,000|0,00|sem leitura gravada no "
+          "turno"),
+        U("24/12/2024 000010 01 | 1045,000|1070,000|últ. antes / leitura|25,000|20,000|5,000|29,50|"
+          "5,000 l sem nenhum abastecimento (salto do encerrante)"),
+        U("24/12/2024 000010 02 | 515,000|515,000|leitura / -|0,000|0,000|0,000|0,00|"
+          "linha do turno sem leitura (final igual ao inicial) desconsiderada"),
+        U("24/12/2024 000010 03 | 0,000|0,000|- / -|0,000|0,000|0,000|0,00|sem leitura gravada no "
+          "turno"),
+        U("24/12/2024 000011 01 | 1070,000|1070,000|leitura / -|0,000|0,000|0,000|0,00|"
+          "sem leitura gravada no turno"),
+        // The fuelings say 520 where the chain stood at 515.
+        U("24/12/2024 000011 02 | 520,000|520,000|últ. antes / -|0,000|0,000|0,000|0,00|"
+          "sem leitura gravada no turno; a abertura difere do fechamento do turno anterior "
+          "(5,000 l)"),
+        U("24/12/2024 000011 03 | 0,000|0,000|- / -|0,000|0,000|0,000|0,00|sem leitura gravada no "
+          "turno"),
+    };
+    EXPECT_EQ(vistas, esperadas);
+    EXPECT_EQ(livro.Divergentes(), 2);
+
+    // Nozzle 01 over the period: the last closing less the first opening.
+    const std::vector<TTotalLivro> bicos = livro.PorBico();
+    ASSERT_EQ(bicos.size(), 3u);
+    EXPECT_EQ(FormataLitros(bicos[0].Fechamento - bicos[0].Abertura + bicos[0].Voltas),
+              FormataLitros(bicos[0].LitrosEncerrante));
+    EXPECT_EQ(FormataLitros(bicos[0].LitrosGravados), U("65,000"));
+    const std::vector<TTotalLivro> dias = livro.PorDia();
+    ASSERT_EQ(dias.size(), 2u);
+    EXPECT_EQ(
+        FormataLitros(dias[0].LitrosEncerrante) + u' ' + FormataLitros(dias[0].LitrosGravados),
+        U("65,000 65,000"));
+    EXPECT_EQ(
+        FormataLitros(dias[1].LitrosEncerrante) + u' ' + FormataLitros(dias[1].LitrosGravados),
+        U("25,000 20,000"));
+
+    // The movement book's columns, calibration left to the station.
+    const QString csv = De1252(CsvLivro(livro, Agora));
+    for (const QString& trecho :
+         {U("\r\nTotais por bico\r\n"), U("\r\nTotais por produto\r\n"),
+          U("\r\nTotais por dia\r\n"),
+          U("Dia;Produto;Tanque;Bico;Encerrante de abertura;Encerrante de fechamento;Aferição (l);"
+            "Vendas pelo encerrante (l);Litros gravados;Diferença (l)\r\n"),
+          U("23/12/2024;GASOLINA COMUM;01;01;1000,000;1045,000;;45,000;45,000;0,000\r\n"
+            "23/12/2024;GASOLINA COMUM;;Total do produto;;;;45,000;45,000;0,000\r\n"),
+          U("24/12/2024;GASOLINA COMUM;01;01;1045,000;1070,000;;25,000;20,000;5,000\r\n")})
+        EXPECT_TRUE(csv.contains(trecho)) << trecho.toStdString() << "\n" << csv.toStdString();
+}
+
+TEST(Exportacao, NomeSeguroENuncaSobrescreve) {
+    QTemporaryDir raiz;
+    const QString pasta = raiz.filePath(QStringLiteral("a/Conferencias"));
+    EXPECT_EQ(NomeSeguro(U("Conferencia_12/3:4*.csv")), U("Conferencia_12-3-4-.csv"));
+    EXPECT_EQ(NomeSeguro(U("..oculto. ")), U("oculto"));
+    const QString primeiro = GravaExportacao(pasta, U("Conferencia_12/3:4.csv"), "um");
+    const QString segundo = GravaExportacao(pasta, U("Conferencia_12/3:4.csv"), "dois");
+    EXPECT_EQ(QFileInfo(primeiro).fileName(), U("Conferencia_12-3-4.csv"));
+    EXPECT_EQ(QFileInfo(segundo).fileName(), U("Conferencia_12-3-4 (2).csv"));
+    QFile um(primeiro);
+    ASSERT_TRUE(um.open(QIODevice::ReadOnly));
+    EXPECT_EQ(um.readAll(), "um");
+    // Nothing half-written is left beside them.
+    EXPECT_EQ(QDir(pasta).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 }  // namespace

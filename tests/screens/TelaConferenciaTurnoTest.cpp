@@ -9,10 +9,12 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -20,6 +22,7 @@
 #include "base/Win1252.h"
 #include "capture/CapturaComDiario.h"
 #include "screens/TelaConferenciaTurno.h"
+#include "screens/TirarEncerrantes.h"
 
 namespace {
 
@@ -32,13 +35,34 @@ const QList<TBicoTeste> kBicos = {
     {QStringLiteral("02"), QStringLiteral("005"), 3.999},
 };
 
+const QString kSemLeitura = U("sem leitura gravada no turno");
+
+QString Saida(const QStringList& argumentos) {
+    QProcess processo;
+    processo.start(argumentos.first(), argumentos.mid(1));
+    EXPECT_TRUE(processo.waitForFinished(30000));
+    return QString::fromUtf8(processo.readAllStandardOutput());
+}
+
 // The fixed clock reads 25/12/2024 14:35:00: shift 000077 is open from 06:00
 // to 22:00 that day; 000076 ran from 22:00 the day before and was closed at
-// 06:00. Nozzle 01 (004) sold 20 l before both, 5 l in 000076 and 10 l so
-// far in 000077; nozzle 02 (005) 10 l before both and 5 l in 000077.
+// 06:00.
 class TelaConferencia : public ::testing::Test {
   protected:
+    // Nozzle 01 (004) sold 20 l before both, 5 l in 000076 and 10 l so far in
+    // 000077; nozzle 02 (005) 10 l before both and 5 l in 000077.
     void SetUp() override {
+        Prepara();
+        Abastece(U("004"), U("20"), U("24/12/2024"), U("20:00:00"));
+        Abastece(U("005"), U("10"), U("24/12/2024"), U("21:00:00"));
+        Abastece(U("004"), U("5"), U("24/12/2024"), U("23:00:00"));
+        Abastece(U("004"), U("10"), U("25/12/2024"), U("10:00:00"));
+        Abastece(U("005"), U("5"), U("25/12/2024"), U("10:05:00"));
+        Ciclos(5);
+        ASSERT_EQ(p.Sql(U("SELECT COUNT(*) FROM MvAbast")), U("5"));
+    }
+
+    void Prepara() {
         p.Inicia(kBicos, false, [](TComunicador& c) {
             c.Ciclo().DefineCaptura(std::make_unique<TCapturaComDiario>(
                 c.AmbienteCaptura(), c.DiretorioPrograma(), c.Relogio()));
@@ -55,13 +79,6 @@ class TelaConferencia : public ::testing::Test {
                      "COMMIT;"));
         Simconc({U("encerrante"), U("004"), U("1000")});
         Simconc({U("encerrante"), U("005"), U("500")});
-        Abastece(U("004"), U("20"), U("24/12/2024"), U("20:00:00"));
-        Abastece(U("005"), U("10"), U("24/12/2024"), U("21:00:00"));
-        Abastece(U("004"), U("5"), U("24/12/2024"), U("23:00:00"));
-        Abastece(U("004"), U("10"), U("25/12/2024"), U("10:00:00"));
-        Abastece(U("005"), U("5"), U("25/12/2024"), U("10:05:00"));
-        Ciclos(5);
-        ASSERT_EQ(p.Sql(U("SELECT COUNT(*) FROM MvAbast")), U("5"));
     }
 
     void TearDown() override {
@@ -100,18 +117,20 @@ class TelaConferencia : public ::testing::Test {
         ASSERT_TRUE(QTest::qWaitFor([this] { return !tela->Ocupada(); }, 20000));
     }
 
+    // Nozzle, opening, closing, litres by totalizer and stored, fuelings,
+    // difference in litres and money, causes and notes.
     QStringList Linha(int linha) {
         QStringList r;
-        for (int c = 0; c < TFConferenciaTurno::ColunasGrid; ++c)
+        for (int c : {TColunaTurno::Bico, TColunaTurno::Inicial, TColunaTurno::Final,
+                      TColunaTurno::LitrosEncerrante, TColunaTurno::LitrosGravados,
+                      TColunaTurno::Abastecimentos, TColunaTurno::Diferenca,
+                      TColunaTurno::DiferencaValor, TColunaTurno::Causa})
             r << tela->Celula(linha, c);
         return r;
     }
 
     // Where the exports of the fixed clock's moment go.
-    QString Exportado(const char* extensao) const {
-        return QDir(Pasta).filePath(QStringLiteral("Conferencia_000077_20241225_20241225_143500.") +
-                                    QLatin1String(extensao));
-    }
+    QString Exportado(const QString& nome) const { return QDir(Pasta).filePath(nome); }
 
     // A button's accelerator, as the operator types it; the toolkit presses
     // the button a moment later.
@@ -119,6 +138,18 @@ class TelaConferencia : public ::testing::Test {
         Tecla(tecla, Qt::AltModifier);
         QTest::qWait(300);
         ASSERT_TRUE(QTest::qWaitFor([this] { return !tela->Ocupada(); }, 20000));
+    }
+
+    QString TextoPdf(const QString& caminho, int pagina = 0) {
+        QStringList args{U("pdftotext"), U("-layout")};
+        if (pagina > 0)
+            args << U("-f") << QString::number(pagina) << U("-l") << QString::number(pagina);
+        return Saida(args << caminho << U("-"));
+    }
+    int Paginas(const QString& caminho) {
+        const auto m = QRegularExpression(QStringLiteral("\\nPages: +(\\d+)\\n"))
+                           .match(Saida({U("pdfinfo"), caminho}));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
     }
 
   private:
@@ -141,13 +172,17 @@ TEST_F(TelaConferencia, TurnoAbertoQueConfere) {
     EXPECT_EQ(tela->CbTurno->currentIndex(), 0);
 
     ASSERT_EQ(tela->GridConferencia->rowCount(), 3);
-    EXPECT_EQ(Linha(0),
-              (QStringList{U("01"), U("BICO 01"), U("1025,000"), U("1035,000"), U("10,000"),
-                           U("10,000"), U("0,000"), U("0,00"), U("1"), QString()}));
-    EXPECT_EQ(Linha(1), (QStringList{U("02"), U("BICO 02"), U("510,000"), U("515,000"), U("5,000"),
-                                     U("5,000"), U("0,000"), U("0,00"), U("1"), QString()}));
-    EXPECT_EQ(Linha(2), (QStringList{U("Total"), QString(), QString(), QString(), U("15,000"),
-                                     U("15,000"), U("0,000"), U("0,00"), U("2"), QString()}));
+    EXPECT_EQ(Linha(0), (QStringList{U("01"), U("1025,000"), U("1035,000"), U("10,000"),
+                                     U("10,000"), U("1"), U("0,000"), U("0,00"), kSemLeitura}));
+    EXPECT_EQ(Linha(1), (QStringList{U("02"), U("510,000"), U("515,000"), U("5,000"), U("5,000"),
+                                     U("1"), U("0,000"), U("0,00"), kSemLeitura}));
+    EXPECT_EQ(Linha(2), (QStringList{U("Total"), QString(), QString(), U("15,000"), U("15,000"),
+                                     U("2"), U("0,000"), U("0,00"), QString()}));
+    // Where each end comes from, and the stored money at the fuelings' price.
+    EXPECT_EQ(tela->Celula(0, TColunaTurno::Origem), U("últ. antes / últ. gravado"));
+    EXPECT_EQ(tela->GridConferencia->item(0, TColunaTurno::Inicial)->toolTip(),
+              U("último abastecimento antes do turno"));
+    EXPECT_EQ(tela->Celula(0, TColunaTurno::ValorGravado), U("58,99"));
     EXPECT_FALSE(tela->LinhaVermelha(0));
     EXPECT_FALSE(tela->LinhaVermelha(1));
     EXPECT_TRUE(tela->PainelRodape->text().startsWith(U("2 bicos conferidos, todos conferem (")))
@@ -187,14 +222,22 @@ TEST_F(TelaConferencia, AbastecimentoAindaNoConcentradorApareceNaLeitura) {
     EXPECT_EQ(
         p.Chamadas("ConsultaEncerrante").mid(antes),
         (QList<QByteArray>{"ConsultaEncerrante 76 \"004\"", "ConsultaEncerrante 76 \"005\""}));
-    EXPECT_EQ(Linha(0), (QStringList{U("01"), U("BICO 01"), U("1025,000"), U("1042,000"),
-                                     U("17,000"), U("10,000"), U("7,000"), U("41,29"), U("1"),
-                                     U("abastecimentos ainda no concentrador (7,000 l)")}));
+    EXPECT_EQ(Linha(0),
+              (QStringList{U("01"), U("1025,000"), U("1042,000"), U("17,000"), U("10,000"), U("1"),
+                           U("7,000"), U("41,29"),
+                           U("abastecimentos ainda no concentrador (7,000 l); ") + kSemLeitura}));
+    EXPECT_EQ(tela->Celula(0, TColunaTurno::Origem), U("últ. antes / concentrador"));
     EXPECT_TRUE(tela->LinhaVermelha(0));
     EXPECT_FALSE(tela->LinhaVermelha(1));
-    EXPECT_EQ(tela->Celula(1, TFConferenciaTurno::ColFinal), U("515,000"));
+    EXPECT_EQ(tela->Celula(1, TColunaTurno::Final), U("515,000"));
     EXPECT_EQ(tela->PainelRodape->text(), U("Encerrantes lidos do concentrador: 1 com diferença."));
     EXPECT_EQ(p.sim.Simconc({U("pendentes")}), "1\n");
+
+    // Once the program takes it, a new reading finds it stored.
+    Ciclos(1);
+    Acelerador(Qt::Key_E);
+    EXPECT_FALSE(tela->LinhaVermelha(0)) << tela->Celula(0, TColunaTurno::Causa).toStdString();
+    EXPECT_EQ(tela->Celula(0, TColunaTurno::LitrosGravados), U("17,000"));
 }
 
 TEST_F(TelaConferencia, RegistroRetidoEntreDoisAbastecimentos) {
@@ -205,9 +248,10 @@ TEST_F(TelaConferencia, RegistroRetidoEntreDoisAbastecimentos) {
     Ciclos(2);
     ASSERT_TRUE(QFile::exists(p.C().DiretorioPrograma() + U("AbastecimentosRetidos")));
     Abre();
-    EXPECT_EQ(Linha(0), (QStringList{U("01"), U("BICO 01"), U("1025,000"), U("1048,000"),
-                                     U("23,000"), U("18,000"), U("5,000"), U("29,50"), U("2"),
-                                     U("1 registro retido em AbastecimentosRetidos (5,000 l)")}));
+    EXPECT_EQ(Linha(0), (QStringList{U("01"), U("1025,000"), U("1048,000"), U("23,000"),
+                                     U("18,000"), U("2"), U("5,000"), U("29,50"),
+                                     U("1 registro retido em AbastecimentosRetidos (5,000 l); ") +
+                                         kSemLeitura}));
     EXPECT_TRUE(tela->LinhaVermelha(0));
     EXPECT_TRUE(tela->PainelRodape->text().startsWith(U("2 bicos conferidos, 1 com diferença (")));
 }
@@ -218,9 +262,10 @@ TEST_F(TelaConferencia, LitrosSemNenhumAbastecimento) {
     Abastece(U("004"), U("4"), U("25/12/2024"), U("12:30:00"));
     Ciclos(1);
     Abre();
-    EXPECT_EQ(Linha(0), (QStringList{U("01"), U("BICO 01"), U("1025,000"), U("1047,000"),
-                                     U("22,000"), U("14,000"), U("8,000"), U("47,19"), U("2"),
-                                     U("8,000 l sem nenhum abastecimento (salto do encerrante)")}));
+    EXPECT_EQ(Linha(0), (QStringList{U("01"), U("1025,000"), U("1047,000"), U("22,000"),
+                                     U("14,000"), U("2"), U("8,000"), U("47,19"),
+                                     U("8,000 l sem nenhum abastecimento (salto do encerrante); ") +
+                                         kSemLeitura}));
     EXPECT_TRUE(tela->LinhaVermelha(0));
 }
 
@@ -235,19 +280,84 @@ TEST_F(TelaConferencia, TurnoFechadoEscolhidoNaLista) {
     EXPECT_EQ(tela->CbTurno->currentIndex(), 1);
     EXPECT_TRUE(tela->LbPeriodo->text().startsWith(U("000076: 24/12/2024 22:00:00")))
         << tela->LbPeriodo->text().toStdString();
-    EXPECT_EQ(Linha(0),
-              (QStringList{U("01"), U("BICO 01"), U("1020,000"), U("1025,000"), U("5,000"),
-                           U("5,000"), U("0,000"), U("0,00"), U("1"), QString()}));
-    EXPECT_EQ(Linha(1), (QStringList{U("02"), U("BICO 02"), U("510,000"), U("510,000"), U("0,000"),
-                                     U("0,000"), U("0,000"), U("0,00"), U("0"), QString()}));
+    EXPECT_EQ(Linha(0), (QStringList{U("01"), U("1020,000"), U("1025,000"), U("5,000"), U("5,000"),
+                                     U("1"), U("0,000"), U("0,00"), kSemLeitura}));
+    EXPECT_EQ(Linha(1), (QStringList{U("02"), U("510,000"), U("510,000"), U("0,000"), U("0,000"),
+                                     U("0"), U("0,000"), U("0,00"), kSemLeitura}));
     // A closed shift's end is past: no reading of now belongs to it.
     EXPECT_FALSE(tela->BtLerEncerrantes->isEnabled());
     EXPECT_TRUE(tela->BtCsv->isEnabled());
 }
 
-TEST_F(TelaConferencia, ExportaCsvEPdfDeUmaPagina) {
+// The attendant files the readings with "Tirar Encerrantes" at the end of
+// each shift (the proposed start never moves here); the reconciliation then
+// agrees on every nozzle, and a fueling after the reading is the next
+// shift's.
+class RotinaDoFrentista : public TelaConferencia {
+  protected:
+    void SetUp() override { Prepara(); }
+
+    void TiraEncerrantes(const QTime& hora) {
+        p.posto.Relogio.Define(QDateTime(QDate(2024, 12, 25), hora));
+        QPointer<TFTirarEncerrantes> leitura = new TFTirarEncerrantes(Ambiente());
+        FTirarEncerrantes = leitura;
+        ASSERT_TRUE(MostraAtiva(leitura));
+        QTest::mouseClick(leitura->BtMarcar, Qt::LeftButton);
+        QTest::mouseClick(leitura->BtEncerrantes, Qt::LeftButton);
+        QTest::mouseClick(leitura->BtOk, Qt::LeftButton);
+        LiberaFechadas();
+        EXPECT_TRUE(leitura.isNull());
+        EXPECT_EQ(p.Caixas().value(p.Caixas().size() - 1), U("Encerrantes gravados com sucesso!"));
+    }
+};
+
+TEST_F(RotinaDoFrentista, TodosConferemComAsLeiturasGravadas) {
+    ExecutaSql(p.posto.Banco, U("UPDATE MvTurno SET Status = 'N', DtFechamento = NULL, "
+                                "HrFechamento = NULL WHERE Controle = '000076';COMMIT;"));
+    Abastece(U("004"), U("20"), U("24/12/2024"), U("23:00:00"));
+    Abastece(U("005"), U("10"), U("24/12/2024"), U("23:30:00"));
+    Ciclos(2);
+    TiraEncerrantes(QTime(5, 58));
+    ExecutaSql(p.posto.Banco, U("UPDATE MvTurno SET Status = 'F', DtFechamento = '25.12.2024', "
+                                "HrFechamento = '06:00:00' WHERE Controle = '000076';COMMIT;"));
+    Abastece(U("004"), U("10"), U("25/12/2024"), U("10:00:00"));
+    Abastece(U("005"), U("5"), U("25/12/2024"), U("10:05:00"));
+    Abastece(U("004"), U("7"), U("25/12/2024"), U("14:00:00"));
+    Ciclos(3);
+    TiraEncerrantes(QTime(14, 30));
+    Abastece(U("004"), U("4"), U("25/12/2024"), U("14:32:00"));
+    Ciclos(1);
+    ASSERT_EQ(p.Sql(U("SELECT COUNT(*) FROM MvEncerrantes WHERE EncerranteIni = 0")), U("4"));
+    p.posto.Relogio.Define(QDateTime(QDate(2024, 12, 25), QTime(14, 35)));
+
+    Abre();
+    EXPECT_EQ(Linha(0), (QStringList{U("01"), U("1020,000"), U("1037,000"), U("17,000"),
+                                     U("17,000"), U("2"), U("0,000"), U("0,00"), QString()}));
+    EXPECT_EQ(Linha(1), (QStringList{U("02"), U("510,000"), U("515,000"), U("5,000"), U("5,000"),
+                                     U("1"), U("0,000"), U("0,00"), QString()}));
+    EXPECT_EQ(tela->Celula(0, TColunaTurno::Origem), U("leitura / leitura"));
+    EXPECT_EQ(tela->Celula(1, TColunaTurno::Origem), U("leitura / leitura"));
+
+    tela->CbTurno->setCurrentIndex(1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return !tela->Ocupada() && tela->Conferencia().Turno().Controle == U("000076"); },
+        20000));
+    for (int linha : {0, 1}) {
+        EXPECT_FALSE(tela->LinhaVermelha(linha))
+            << tela->Celula(linha, TColunaTurno::Causa).toStdString();
+        EXPECT_TRUE(tela->Celula(linha, TColunaTurno::Origem).endsWith(U("/ leitura")));
+        EXPECT_EQ(tela->Celula(linha, TColunaTurno::Diferenca), U("0,000"));
+    }
+    EXPECT_EQ(tela->Celula(0, TColunaTurno::LitrosGravados), U("20,000"));
+    EXPECT_TRUE(p.Relatados.isEmpty()) << p.Relatados.join(u'|').toStdString();
+}
+
+TEST_F(TelaConferencia, ExportaCsvEPdfSemSobrescrever) {
     ExecutaSql(p.posto.Banco, U("ALTER TABLE ParaPosto ADD NomePosto VARCHAR(60);COMMIT;"
                                 "UPDATE ParaPosto SET NomePosto = 'AUTO POSTO BOA VIAGEM';"
+                                "COMMIT;"
+                                // A shift number a file name cannot hold as it is.
+                                "UPDATE MvTurno SET Controle = '77/25:1' WHERE Controle = '000077';"
                                 "COMMIT;"));
     Simconc({U("encerrante"), U("004"), U("1043")});
     Abastece(U("004"), U("4"), U("25/12/2024"), U("12:30:00"));
@@ -255,42 +365,120 @@ TEST_F(TelaConferencia, ExportaCsvEPdfDeUmaPagina) {
     Abre();
 
     Acelerador(Qt::Key_C);
-    EXPECT_EQ(p.Caixas(), QStringList{U("Conferência gravada em ") + Exportado("csv")});
-    QFile csv(Exportado("csv"));
-    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    const QStringList linhas = De1252(csv.readAll()).split(U("\r\n"));
-    ASSERT_GE(linhas.size(), 10);
+    Acelerador(Qt::Key_C);
+    const QString csv = Exportado(U("Conferencia_77-25-1_20241225_20241225_143500.csv"));
+    EXPECT_EQ(
+        p.Caixas(),
+        (QStringList{U("Conferência gravada em ") + csv,
+                     U("Conferência gravada em ") +
+                         Exportado(U("Conferencia_77-25-1_20241225_20241225_143500 (2).csv"))}));
+    QFile arquivo(csv);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QStringList linhas = De1252(arquivo.readAll()).split(U("\r\n"));
+    ASSERT_GE(linhas.size(), 11);
     EXPECT_EQ(linhas[1], U("Posto;AUTO POSTO BOA VIAGEM"));
-    EXPECT_EQ(linhas[2], U("Turno;000077;;;25/12/2024;06:00:00;25/12/2024;22:00:00"));
-    EXPECT_EQ(linhas[3], U("Conferido em;25/12/2024;14:35:00"));
-    EXPECT_EQ(linhas[6], U("01;BICO 01;1025,000;1047,000;22,000;14,000;8,000;47,19;2;"
-                           "8,000 l sem nenhum abastecimento (salto do encerrante);diferença;"
-                           "último abastecimento antes do turno;último abastecimento gravado"));
-    EXPECT_EQ(linhas[7], U("02;BICO 02;510,000;515,000;5,000;5,000;0,000;0,00;1;;confere;"
-                           "último abastecimento antes do turno;último abastecimento gravado"));
-    EXPECT_EQ(linhas[8], U("Total;;;;27,000;19,000;8,000;47,19;3;"));
+    EXPECT_EQ(linhas[2], U("Turno;77/25:1;;;25/12/2024;06:00:00;25/12/2024;22:00:00"));
+    EXPECT_EQ(linhas[7], U("01;BICO 01;GASOLINA COMUM;1025,000;último abastecimento antes do turno;"
+                           "1047,000;último abastecimento gravado;22,000;0,000;14,000;2;82,59;"
+                           "8,000;0,000;47,19;diferença;"
+                           "8,000 l sem nenhum abastecimento (salto do encerrante);") +
+                             kSemLeitura);
 
     p.posto.Dialogos.Caixas.clear();
     Acelerador(Qt::Key_P);
-    EXPECT_EQ(p.Caixas(), QStringList{U("Conferência gravada em ") + Exportado("pdf")});
-    QProcess info;
-    info.start(U("pdfinfo"), {Exportado("pdf")});
-    ASSERT_TRUE(info.waitForFinished(30000));
-    const QString paginas = QString::fromUtf8(info.readAllStandardOutput());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\nPages: +1\\n")).match(paginas).hasMatch())
-        << paginas.toStdString();
-    QProcess texto;
-    texto.start(U("pdftotext"), {U("-layout"), Exportado("pdf"), U("-")});
-    ASSERT_TRUE(texto.waitForFinished(30000));
-    const QString pdf = QString::fromUtf8(texto.readAllStandardOutput());
+    const QString pdf = Exportado(U("Conferencia_77-25-1_20241225_20241225_143500.pdf"));
+    EXPECT_EQ(p.Caixas(), QStringList{U("Conferência gravada em ") + pdf});
+    // Two nozzles: the table and the chart on one page.
+    EXPECT_EQ(Paginas(pdf), 1);
+    const QString texto = TextoPdf(pdf);
     for (const QString& trecho :
-         {U("Conferência do Turno"), U("Posto: AUTO POSTO BOA VIAGEM"),
-          U("Turno 000077: 25/12/2024 06:00:00 a 25/12/2024 22:00:00 (aberto)"),
-          U("Conferido em 25/12/2024 14:35:00"), U("Litros gravados"), U("BICO 01"), U("1047,000"),
-          U("47,19"), U("8,000 l sem nenhum abastecimento"), U("Total"),
-          U("Litros pelo encerrante")})
-        EXPECT_TRUE(pdf.contains(trecho)) << trecho.toStdString() << "\n" << pdf.toStdString();
+         {U("Conferência do Turno 77/25:1"), U("Posto: AUTO POSTO BOA VIAGEM"),
+          U("Turno 77/25:1: 25/12/2024 06:00:00 a 25/12/2024 22:00:00 (aberto)"),
+          U("Conferido em 25/12/2024 14:35:00"), U("BICO 01"), U("1047,000"), U("47,19"),
+          U("8,000 l sem nenhum abastecimento"), U("Total"), U("Litros por bico"),
+          U("Página 1 de 1")})
+        EXPECT_TRUE(texto.contains(trecho)) << trecho.toStdString() << "\n" << texto.toStdString();
+    // Written whole beside, then renamed: nothing else is left in the folder.
+    EXPECT_EQ(QDir(Pasta).entryList(QDir::Files | QDir::Hidden).size(), 3);
     EXPECT_TRUE(p.Relatados.isEmpty()) << p.Relatados.join(u'|').toStdString();
+}
+
+// Sixty nozzles: the table runs over pages, each with its header, and the
+// chart takes a page of its own.
+TEST_F(TelaConferencia, PdfDeSessentaBicosEmVariasPaginas) {
+    QString sql;
+    for (int b = 3; b <= 60; ++b) {
+        const QString bico = QStringLiteral("%1").arg(b, 2, 10, QLatin1Char('0'));
+        sql += QStringLiteral(
+                   "INSERT INTO Bombas (CodBico, Descricao, CodTanque, CodConcentrador, "
+                   "PrecoVenda, statusbico) VALUES ('%1', 'BICO %1', '01', '%2', 5.899, "
+                   "'L');")
+                   .arg(bico, QStringLiteral("%1").arg(b + 3, 3, 10, QLatin1Char('0')));
+        // Every seventh lost 2 litres between its two fuelings.
+        sql += QStringLiteral(
+                   "INSERT INTO MvAbast (Data, Hora, CodBico, Litragem, PrecoUnit, "
+                   "EncerranteFinal) VALUES ('25.12.2024', '08:00:00', '%1', 10, 5.899, "
+                   "%2);INSERT INTO MvAbast (Data, Hora, CodBico, Litragem, PrecoUnit, "
+                   "EncerranteFinal) VALUES ('25.12.2024', '09:00:00', '%1', 5, 5.899, %3);")
+                   .arg(bico)
+                   .arg(1000 * b + 10)
+                   .arg(1000 * b + (b % 7 == 0 ? 17 : 15));
+    }
+    ExecutaSql(p.posto.Banco, sql + QStringLiteral("COMMIT;"));
+    Abre();
+    ASSERT_EQ(tela->GridConferencia->rowCount(), 61);
+    Acelerador(Qt::Key_P);
+    const QString pdf = Exportado(U("Conferencia_000077_20241225_20241225_143500.pdf"));
+    const int paginas = Paginas(pdf);
+    ASSERT_GE(paginas, 3);
+    QString todas;
+    for (int n = 1; n <= paginas; ++n) {
+        const QString pagina = TextoPdf(pdf, n);
+        EXPECT_TRUE(pagina.contains(U("Conferência do Turno 000077"))) << n;
+        EXPECT_TRUE(pagina.contains(U("Página %1 de %2").arg(n).arg(paginas))) << n;
+        if (n < paginas) {
+            EXPECT_TRUE(pagina.contains(U("Descrição"))) << n;
+        }
+        todas += pagina;
+    }
+    for (int b = 1; b <= 60; ++b)
+        EXPECT_TRUE(todas.contains(QStringLiteral("BICO %1").arg(b, 2, 10, QLatin1Char('0')))) << b;
+    EXPECT_TRUE(TextoPdf(pdf, paginas).contains(U("Litros por bico")));
+    EXPECT_FALSE(TextoPdf(pdf, paginas).contains(U("Descrição")));
+}
+
+TEST_F(TelaConferencia, LivroDoMesNaSegundaAba) {
+    Abre();
+    tela->Abas->setCurrentIndex(1);
+    EXPECT_FALSE(tela->BtCsv->isEnabled());
+    EXPECT_FALSE(tela->BtLerEncerrantes->isEnabled());
+    EXPECT_EQ(tela->DtAte->date(), QDate(2024, 12, 25));
+    QTest::mouseClick(tela->BtMes, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return tela->LivroAberto() && !tela->Ocupada(); }, 20000));
+    EXPECT_EQ(tela->DtDe->date(), QDate(2024, 12, 1));
+    EXPECT_EQ(tela->DtAte->date(), QDate(2024, 12, 31));
+    // Two shifts of two nozzles, then the totals: two days, two nozzles, one
+    // product and the period.
+    ASSERT_EQ(tela->GridLivro->rowCount(), 10);
+    QStringList linha;
+    for (int c = 0; c < TColunaLivro::Quantas; ++c)
+        linha << tela->CelulaLivro(2, c);
+    EXPECT_EQ(linha, (QStringList{U("25/12/2024"), U("000077"), U("01"), U("GASOLINA COMUM"),
+                                  U("1025,000"), U("1035,000"), U("últ. antes / últ. gravado"),
+                                  U("10,000"), U("10,000"), U("0,000"), U("0,00"), kSemLeitura}));
+    EXPECT_EQ(tela->CelulaLivro(9, 0), U("Total do período"));
+    EXPECT_EQ(tela->CelulaLivro(9, TColunaLivro::LitrosEncerrante), U("20,000"));
+    EXPECT_TRUE(tela->PainelRodape->text().startsWith(U("2 turnos, 4 linhas, todas conferem (")))
+        << tela->PainelRodape->text().toStdString();
+
+    Acelerador(Qt::Key_C);
+    Acelerador(Qt::Key_P);
+    const QString nome = U("LivroEncerrantes_20241201_a_20241231_20241225_143500");
+    EXPECT_EQ(p.Caixas(),
+              (QStringList{U("Livro de encerrantes gravado em ") + Exportado(nome + U(".csv")),
+                           U("Livro de encerrantes gravado em ") + Exportado(nome + U(".pdf"))}));
+    EXPECT_TRUE(TextoPdf(Exportado(nome + U(".pdf")))
+                    .contains(U("Livro de Encerrantes de 01/12/2024 a 31/12/2024")));
 }
 
 TEST_F(TelaConferencia, PastaQueNaoSeCriaVaiAoRelatorio) {

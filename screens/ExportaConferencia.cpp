@@ -1,0 +1,289 @@
+#include "screens/ExportaConferencia.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "base/ArquivoInteiro.h"
+#include "base/Erro.h"
+#include "base/Utilitarios.h"
+#include "base/Win1252.h"
+#include "screens/ConferenciaTurno.h"
+#include "screens/GraficoConferencia.h"
+#include "screens/RelatorioPdf.h"
+#include "screens/TextosConferencia.h"
+
+namespace {
+
+QString CampoCsv(const QString& texto) {
+    if (!texto.contains(QLatin1Char(';')) && !texto.contains(QLatin1Char('"')) &&
+        !texto.contains(QLatin1Char('\r')) && !texto.contains(QLatin1Char('\n')))
+        return texto;
+    QString t = texto;
+    t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + t + QLatin1Char('"');
+}
+
+QByteArray LinhaCsv(const QStringList& campos) {
+    QStringList c;
+    for (const QString& campo : campos)
+        c.append(CampoCsv(campo));
+    return Para1252(c.join(QLatin1Char(';'))) + "\r\n";
+}
+
+QString Momento(const QDateTime& m) {
+    return DateToStr(m.date()) + QLatin1Char(' ') + TimeToStr(m.time());
+}
+
+QString Regra() {
+    return QStringLiteral("Cada lacuna entre leituras e abastecimentos é julgada sozinha: até ") +
+           FormataLitros(TLivroEncerrantes::Tolerancia) +
+           QStringLiteral(" l é arredondamento do concentrador.");
+}
+
+// A row's numbers as both CSVs write them; `livro` names its ends for the
+// movement book.
+QStringList CabecalhosCsv(bool livro) {
+    return {QStringLiteral("Bico"),
+            QStringLiteral("Descrição"),
+            QStringLiteral("Produto"),
+            livro ? QStringLiteral("Encerrante de abertura") : QStringLiteral("Encerrante inicial"),
+            livro ? QStringLiteral("Origem da abertura")
+                  : QStringLiteral("Origem do encerrante inicial"),
+            livro ? QStringLiteral("Encerrante de fechamento") : QStringLiteral("Encerrante final"),
+            livro ? QStringLiteral("Origem do fechamento")
+                  : QStringLiteral("Origem do encerrante final"),
+            QStringLiteral("Litros pelo encerrante"),
+            QStringLiteral("Voltas do encerrante (l)"),
+            QStringLiteral("Litros gravados"),
+            QStringLiteral("Abastecimentos"),
+            QStringLiteral("Valor gravado (R$)"),
+            QStringLiteral("Diferença (l)"),
+            QStringLiteral("Arredondamento (l)"),
+            QStringLiteral("Diferença (R$) ao preço do abastecimento vizinho"),
+            QStringLiteral("Situação"),
+            QStringLiteral("Causas"),
+            QStringLiteral("Observações")};
+}
+
+QStringList CamposCsv(const TLinhaConferencia& l) {
+    return {l.CodBico,
+            l.Descricao,
+            l.Produto,
+            FormataLitros(l.Abertura),
+            TextoOrigem(l.OrigemAbertura, true),
+            FormataLitros(l.Fechamento),
+            TextoOrigem(l.OrigemFechamento, false),
+            FormataLitros(l.LitrosEncerrante),
+            FormataLitros(l.Voltas),
+            FormataLitros(l.LitrosGravados),
+            QString::number(l.Abastecimentos),
+            FormataReais(l.ValorGravado),
+            FormataLitros(l.Diferenca),
+            FormataLitros(l.Arredondamento),
+            FormataReais(l.DiferencaValor),
+            Situacao(l),
+            TextosCausas(l).join(QStringLiteral("; ")),
+            TextosAvisos(l).join(QStringLiteral("; "))};
+}
+
+QStringList SomasCsv(const TTotalLivro& t) {
+    return {FormataLitros(t.LitrosEncerrante), FormataLitros(t.Voltas),
+            FormataLitros(t.LitrosGravados),   QString::number(t.Abastecimentos),
+            FormataReais(t.ValorGravado),      FormataLitros(t.Diferenca),
+            FormataLitros(t.Arredondamento),   FormataReais(t.DiferencaValor)};
+}
+
+QStringList CabecalhosSomas() {
+    return {QStringLiteral("Litros pelo encerrante"), QStringLiteral("Voltas do encerrante (l)"),
+            QStringLiteral("Litros gravados"),        QStringLiteral("Abastecimentos"),
+            QStringLiteral("Valor gravado (R$)"),     QStringLiteral("Diferença (l)"),
+            QStringLiteral("Arredondamento (l)"),     QStringLiteral("Diferença (R$)")};
+}
+
+QByteArray MovimentoCsv(const TLivroPeriodo& livro) {
+    QByteArray csv = LinhaCsv({QStringLiteral("Movimentação por produto e dia")});
+    csv += LinhaCsv({QStringLiteral("Dia"), QStringLiteral("Produto"), QStringLiteral("Tanque"),
+                     QStringLiteral("Bico"), QStringLiteral("Encerrante de abertura"),
+                     QStringLiteral("Encerrante de fechamento"), QStringLiteral("Aferição (l)"),
+                     QStringLiteral("Vendas pelo encerrante (l)"),
+                     QStringLiteral("Litros gravados"), QStringLiteral("Diferença (l)")});
+    const std::vector<TTotalLivro> movimento = livro.Movimento();
+    TTotalLivro produto;
+    const auto fechaProduto = [&] {
+        if (produto.Linhas > 0)
+            csv +=
+                LinhaCsv({DateToStr(produto.Dia), produto.Produto, QString(),
+                          QStringLiteral("Total do produto"), QString(), QString(), QString(),
+                          FormataLitros(produto.LitrosEncerrante),
+                          FormataLitros(produto.LitrosGravados), FormataLitros(produto.Diferenca)});
+        produto = TTotalLivro();
+    };
+    for (const TTotalLivro& m : movimento) {
+        if (produto.Linhas > 0 && (produto.Dia != m.Dia || produto.Produto != m.Produto))
+            fechaProduto();
+        // Calibration pours are not known here: the column stays for the station.
+        csv +=
+            LinhaCsv({DateToStr(m.Dia), m.Produto, m.Tanque, m.CodBico, FormataLitros(m.Abertura),
+                      FormataLitros(m.Fechamento), QString(), FormataLitros(m.LitrosEncerrante),
+                      FormataLitros(m.LitrosGravados), FormataLitros(m.Diferenca)});
+        produto.Dia = m.Dia;
+        produto.Produto = m.Produto;
+        produto.LitrosEncerrante += m.LitrosEncerrante;
+        produto.LitrosGravados += m.LitrosGravados;
+        produto.Diferenca += m.Diferenca;
+        produto.Linhas += 1;
+    }
+    fechaProduto();
+    return csv;
+}
+
+}  // namespace
+
+QString NomeSeguro(const QString& nome) {
+    QString seguro;
+    for (const QChar c : nome) {
+        const bool proibido = c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c);
+        seguro += proibido ? QLatin1Char('-') : c;
+    }
+    // A leading dot would hide it; trailing blanks and dots trouble other systems.
+    while (seguro.startsWith(QLatin1Char('.')))
+        seguro.remove(0, 1);
+    while (seguro.endsWith(QLatin1Char(' ')) || seguro.endsWith(QLatin1Char('.')))
+        seguro.chop(1);
+    return seguro.isEmpty() ? QStringLiteral("-") : seguro;
+}
+
+QString GravaExportacao(const QString& pasta, const QString& nome, const QByteArray& conteudo) {
+    if (!QDir().mkpath(pasta))
+        throw EErro(QStringLiteral("Não foi possível criar a pasta ") + pasta);
+    const QString desejado = QDir(pasta).filePath(NomeSeguro(nome));
+    // The free name is only a hint: another export may take it first, and
+    // then the writer refuses and the next one is tried.
+    for (int tentativa = 0;; ++tentativa) {
+        QString caminho = NomeLivre(desejado);
+        try {
+            GravaArquivoInteiro(caminho, conteudo, TSubstituicao::NuncaSubstitui, false);
+            return caminho;
+        } catch (const EErro&) {
+            const QFileInfo ocupado(caminho);
+            if (tentativa >= 20 || (!ocupado.exists() && !ocupado.isSymLink()))
+                throw;
+        }
+    }
+}
+
+QString NomeExportacaoTurno(const TTurnoConferencia& turno, const QDateTime& agora,
+                            const QString& extensao) {
+    return NomeSeguro(QStringLiteral("Conferencia_%1_%2_%3.%4")
+                          .arg(turno.Controle, turno.Inicio.toString(QStringLiteral("yyyyMMdd")),
+                               agora.toString(QStringLiteral("yyyyMMdd_HHmmss")), extensao));
+}
+
+QString NomeExportacaoLivro(const QDate& de, const QDate& ate, const QDateTime& agora,
+                            const QString& extensao) {
+    return NomeSeguro(QStringLiteral("LivroEncerrantes_%1_a_%2_%3.%4")
+                          .arg(de.toString(QStringLiteral("yyyyMMdd")),
+                               ate.toString(QStringLiteral("yyyyMMdd")),
+                               agora.toString(QStringLiteral("yyyyMMdd_HHmmss")), extensao));
+}
+
+QByteArray CsvTurno(const TConferenciaTurno& c, const QDateTime& conferidoEm) {
+    const TTurnoConferencia& turno = c.Turno();
+    QByteArray csv;
+    csv += LinhaCsv({QStringLiteral("Conferência do Turno")});
+    csv += LinhaCsv({QStringLiteral("Posto"), c.NomePosto()});
+    csv += LinhaCsv({QStringLiteral("Turno"), turno.Controle, turno.Descricao, turno.Vendedor,
+                     DateToStr(turno.Inicio.date()), TimeToStr(turno.Inicio.time()),
+                     DateToStr(turno.Fim.date()), TimeToStr(turno.Fim.time())});
+    csv += LinhaCsv({QStringLiteral("Conferido em"), DateToStr(conferidoEm.date()),
+                     TimeToStr(conferidoEm.time())});
+    csv += LinhaCsv({Regra()});
+    csv += "\r\n";
+    csv += LinhaCsv(CabecalhosCsv(false));
+    for (const TLinhaConferencia& l : c.Linhas())
+        csv += LinhaCsv(CamposCsv(l));
+    const TTotalLivro total = c.Total();
+    csv += LinhaCsv(QStringList{QStringLiteral("Total")} + QStringList(6, QString()) +
+                    SomasCsv(total) +
+                    QStringList{total.Divergentes == 0 ? QStringLiteral("confere")
+                                                       : QStringLiteral("diferença")});
+    return csv;
+}
+
+QByteArray CsvLivro(const TLivroPeriodo& livro, const QDateTime& geradoEm) {
+    QByteArray csv;
+    csv += LinhaCsv({QStringLiteral("Livro de Encerrantes")});
+    csv += LinhaCsv({QStringLiteral("Posto"), livro.NomePosto()});
+    csv += LinhaCsv({QStringLiteral("Período"), DateToStr(livro.De()), DateToStr(livro.Ate())});
+    csv += LinhaCsv(
+        {QStringLiteral("Gerado em"), DateToStr(geradoEm.date()), TimeToStr(geradoEm.time())});
+    csv += LinhaCsv({Regra()});
+    csv += "\r\n" + LinhaCsv({QStringLiteral("Turnos")});
+    csv += LinhaCsv(QStringList{QStringLiteral("Dia"), QStringLiteral("Turno"),
+                                QStringLiteral("Início"), QStringLiteral("Fim")} +
+                    CabecalhosCsv(true));
+    for (const TLinhaConferencia& l : livro.Linhas()) {
+        const TTurnoConferencia& t = livro.Turnos()[std::size_t(l.Turno)];
+        csv += LinhaCsv(
+            QStringList{DateToStr(t.Inicio.date()), t.Controle, Momento(t.Inicio), Momento(t.Fim)} +
+            CamposCsv(l));
+    }
+    csv += "\r\n" + LinhaCsv({QStringLiteral("Totais por bico")});
+    csv += LinhaCsv(QStringList{QStringLiteral("Bico"), QStringLiteral("Descrição"),
+                                QStringLiteral("Produto"), QStringLiteral("Primeira abertura"),
+                                QStringLiteral("Último fechamento")} +
+                    CabecalhosSomas() + QStringList{QStringLiteral("Turnos com diferença")});
+    for (const TTotalLivro& t : livro.PorBico())
+        csv += LinhaCsv(QStringList{t.CodBico, t.Descricao, t.Produto, FormataLitros(t.Abertura),
+                                    FormataLitros(t.Fechamento)} +
+                        SomasCsv(t) + QStringList{QString::number(t.Divergentes)});
+    csv += "\r\n" + LinhaCsv({QStringLiteral("Totais por produto")});
+    csv += LinhaCsv(QStringList{QStringLiteral("Produto")} + CabecalhosSomas());
+    for (const TTotalLivro& t : livro.PorProduto())
+        csv += LinhaCsv(QStringList{t.Produto} + SomasCsv(t));
+    csv += "\r\n" + LinhaCsv({QStringLiteral("Totais por dia")});
+    csv += LinhaCsv(QStringList{QStringLiteral("Dia")} + CabecalhosSomas());
+    for (const TTotalLivro& t : livro.PorDia())
+        csv += LinhaCsv(QStringList{DateToStr(t.Dia)} + SomasCsv(t));
+    csv += "\r\n" + MovimentoCsv(livro);
+    return csv;
+}
+
+QByteArray PdfTurno(const TConferenciaTurno& c, const QDateTime& conferidoEm) {
+    const TTurnoConferencia& turno = c.Turno();
+    TRelatorioPdf r;
+    r.Titulo = QStringLiteral("Conferência do Turno ") + turno.Controle;
+    if (!c.NomePosto().isEmpty())
+        r.Cabecalho << QStringLiteral("Posto: ") + c.NomePosto();
+    r.Cabecalho << QStringLiteral("Turno ") + turno.Texto() +
+                       (turno.Aberto ? QStringLiteral(" (aberto)") : QString());
+    r.Cabecalho << QStringLiteral("Conferido em ") + Momento(conferidoEm) + QStringLiteral(". ") +
+                       Regra();
+    r.Colunas = CabecalhosTurno(false);
+    r.Larguras = LargurasTurno();
+    r.Direita = NumericasTurno();
+    r.Linhas = TabelaTurno(c.Linhas());
+    // Drawn while the PDF is made, before this returns.
+    r.Grafico = [&c] { return GraficoPorBico(c.Linhas()); };
+    r.Rodape = r.Titulo + QStringLiteral(" - gerado em ") + Momento(conferidoEm);
+    return GeraPdf(r);
+}
+
+QByteArray PdfLivro(const TLivroPeriodo& livro, const QDateTime& geradoEm) {
+    TRelatorioPdf r;
+    r.Titulo = QStringLiteral("Livro de Encerrantes de ") + DateToStr(livro.De()) +
+               QStringLiteral(" a ") + DateToStr(livro.Ate());
+    if (!livro.NomePosto().isEmpty())
+        r.Cabecalho << QStringLiteral("Posto: ") + livro.NomePosto();
+    r.Cabecalho << QStringLiteral("%1 turnos; cada turno conta no seu dia. Gerado em ")
+                           .arg(livro.Turnos().size()) +
+                       Momento(geradoEm) + QStringLiteral(". ") + Regra();
+    r.Colunas = CabecalhosLivro(false);
+    r.Larguras = LargurasLivro();
+    r.Direita = NumericasLivro();
+    r.Linhas = TabelaLivro(livro.Linhas(), livro.Turnos());
+    const std::vector<TTotalLivro> dias = livro.PorDia();
+    r.Grafico = [dias] { return GraficoPorDia(dias); };
+    r.Rodape = r.Titulo + QStringLiteral(" - gerado em ") + Momento(geradoEm);
+    return GeraPdf(r);
+}

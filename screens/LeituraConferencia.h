@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "screens/LivroEncerrantes.h"
+
+class TConexao;
+class TDataSet;
+
+// What the book is made from: shifts, nozzles with their fuelings and
+// readings, the fuelings not yet in MvAbast.
+struct TDadosLivro {
+    std::vector<TTurnoConferencia> Turnos;
+    int Primeiro = 0;  // the ones before only lend their closing readings
+    std::vector<TBicoLivro> Bicos;
+    QString NomePosto;  // ParaPosto.NomePosto, where the database has it
+};
+
+// Reads the book's data from the station database and, through the
+// capture's own read-only functions, the journal and the kept records. It
+// only reads: no statement writes, no unit of work is opened.
+class TLeitorConferencia final {
+  public:
+    static constexpr int QuantidadeTurnos = 30;
+    // Days before the first shift read with it: where a nozzle sold then, its
+    // last fueling before the shift needs no pass of its own.
+    static constexpr int DiasAntes = 7;
+
+    TLeitorConferencia(TConexao& conexao, QString diretorioPrograma);
+
+    // Told before each step that may take long.
+    void DefineProgresso(std::function<void(const QString&)> progresso) {
+        m_progresso = std::move(progresso);
+    }
+
+    // The open shift at `agora`, through the open-shift lookup; none is no
+    // error here.
+    static std::optional<TTurnoConferencia> TurnoAberto(TDataSet& mvTurno, const QDateTime& agora);
+    // The most recent shifts by opening, newest first; those that never
+    // opened are left out.
+    std::vector<TTurnoConferencia> TurnosRecentes(const QDateTime& agora);
+
+    // The shift, after the one before it.
+    TDadosLivro LeTurno(const TTurnoConferencia& turno, const QDateTime& agora);
+    // Every shift whose day is in the period, after the one before the first.
+    TDadosLivro LePeriodo(const QDate& de, const QDate& ate, const QDateTime& agora);
+
+  private:
+    void Progresso(const QString& texto) const;
+    std::optional<TTurnoConferencia> TurnoAnterior(const TTurnoConferencia& turno,
+                                                   const QDateTime& agora);
+    TDadosLivro Le(std::vector<TTurnoConferencia> turnos, int primeiro);
+    std::vector<TBicoLivro> LeBicos();
+    QString LeNomePosto();
+    void LeLeituras(TDadosLivro& dados);
+    void LeAbastecimentos(TDadosLivro& dados, const QDateTime& de, const QDateTime& ate);
+    // For the nozzles the window held nothing before the first shift of:
+    // the day of each one's last fueling with a totalizer before the window
+    // (one pass, no sort), then that day's fuelings.
+    void LeUltimosAntes(TDadosLivro& dados, const QDate& antesDe);
+
+    TConexao& m_conexao;
+    QString m_diretorio;
+    std::function<void(const QString&)> m_progresso;
+};

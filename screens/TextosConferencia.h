@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "screens/LivroEncerrantes.h"
+#include "screens/TotaisLivro.h"
+
+// What the screen, the CSV and the PDF write for the book's rows: the same
+// texts everywhere, in the system's number format.
+
+// Three decimals, two for money; never "-0,000".
+QString FormataLitros(double valor);
+QString FormataReais(double valor);
+
+// Where an opening or a closing comes from, in full and in a word or two.
+QString TextoOrigem(TOrigem origem, bool abertura);
+QString TextoOrigemCurto(TOrigem origem);
+QString TextoCausa(const TCausa& causa);
+QString TextoAviso(const TAviso& aviso, const TLinhaConferencia& linha);
+QStringList TextosCausas(const TLinhaConferencia& linha);
+QStringList TextosAvisos(const TLinhaConferencia& linha);
+// Causes first, then the notes.
+QString CausasEObservacoes(const TLinhaConferencia& linha);
+QString Situacao(const TLinhaConferencia& linha);
+
+// A row of a table as the screen and the PDF show it.
+enum class TEstiloLinha { Normal, Vermelha, Total, Aviso };
+struct TLinhaTabela {
+    QStringList Campos;
+    TEstiloLinha Estilo = TEstiloLinha::Normal;
+};
+
+// The shift's table on the screen and in the PDF.
+struct TColunaTurno {
+    enum : int {
+        Bico,
+        Descricao,
+        Inicial,
+        Final,
+        Origem,
+        LitrosEncerrante,
+        LitrosGravados,
+        Abastecimentos,
+        ValorGravado,
+        Diferenca,
+        Arredondamento,
+        DiferencaValor,
+        Causa,
+        Quantas
+    };
+};
+// `quebra` puts a line break where a long title may wrap.
+QStringList CabecalhosTurno(bool quebra);
+QStringList CamposTurno(const TLinhaConferencia& linha);
+QStringList CamposTotalTurno(const TTotalLivro& total);
+
+// The period's table on the screen and in the PDF.
+struct TColunaLivro {
+    enum : int {
+        Dia,
+        Turno,
+        Bico,
+        Produto,
+        Abertura,
+        Fechamento,
+        Origem,
+        LitrosEncerrante,
+        LitrosGravados,
+        Diferenca,
+        DiferencaValor,
+        Observacoes,
+        Quantas
+    };
+};
+QStringList CabecalhosLivro(bool quebra);
+QStringList CamposLivro(const TLinhaConferencia& linha, const TTurnoConferencia& turno);
+// A total row: its title in the first columns.
+QStringList CamposTotalLivro(const QString& titulo, const TTotalLivro& total);
+
+// The tables whole: the rows, red where they differ, then the totals (for
+// the period: per day, nozzle and product, and the period's); a period row
+// with a break in the chain is marked.
+std::vector<TLinhaTabela> TabelaTurno(const std::vector<TLinhaConferencia>& linhas);
+std::vector<TLinhaTabela> TabelaLivro(const std::vector<TLinhaConferencia>& linhas,
+                                      const std::vector<TTurnoConferencia>& turnos);
+// The width each column takes in the PDF, as shares.
+std::vector<double> LargurasTurno();
+std::vector<double> LargurasLivro();
+// The columns that hold numbers.
+std::vector<bool> NumericasTurno();
+std::vector<bool> NumericasLivro();

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <vector>
+
+#include "screens/LivroEncerrantes.h"
+
+// Sums of the book's rows: per nozzle, product and day, and the movement
+// book's lines (per day, product and nozzle).
+struct TTotalLivro {
+    QDate Dia;
+    QString CodBico;
+    QString Descricao;
+    QString Tanque;
+    QString Produto;
+    // The first opening and the last closing summed in, in the book's order.
+    double Abertura = 0;
+    double Fechamento = 0;
+    double LitrosEncerrante = 0;
+    double Voltas = 0;
+    double LitrosGravados = 0;
+    double ValorGravado = 0;
+    double Diferenca = 0;
+    double Arredondamento = 0;
+    double DiferencaValor = 0;
+    int Abastecimentos = 0;
+    int Linhas = 0;
+    int Divergentes = 0;
+
+    void Soma(const TLinhaConferencia& l);
+};
+
+TTotalLivro SomaLinhas(const std::vector<TLinhaConferencia>& linhas);
+// In the order each first appears.
+std::vector<TTotalLivro> TotaisPorBico(const std::vector<TLinhaConferencia>& linhas);
+std::vector<TTotalLivro> TotaisPorProduto(const std::vector<TLinhaConferencia>& linhas);
+// Each shift counts on its day (DtMovimento); by day.
+std::vector<TTotalLivro> TotaisPorDia(const std::vector<TLinhaConferencia>& linhas,
+                                      const std::vector<TTurnoConferencia>& turnos);
+// By day, product and nozzle.
+std::vector<TTotalLivro> MovimentoPorDia(const std::vector<TLinhaConferencia>& linhas,
+                                         const std::vector<TTurnoConferencia>& turnos);
