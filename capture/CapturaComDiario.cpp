@@ -69,8 +69,11 @@ bool TCapturaComDiario::RetomaPendentes() {
 void TCapturaComDiario::Novo(const QByteArray& bytes, TFormaRegistro forma) {
     const bool presente = !bytes.isEmpty() && bytes.at(0) != 0;
     Avisa(m_captura.Observadores(), [presente](TObservadorCaptura& o) { o.Lido(presente); });
-    if (!presente)
-        return;  // no fueling this cycle
+    if (!presente) {
+        // Nothing more in the concentrator: the journal starts afresh.
+        m_diario.Esvazia();
+        return;
+    }
     std::int64_t numero = 0;
     try {
         numero = m_diario.Registra(bytes, forma);

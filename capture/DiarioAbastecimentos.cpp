@@ -1,6 +1,7 @@
 #include "capture/DiarioAbastecimentos.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -299,18 +300,24 @@ void TDiarioAbastecimentos::Conclui(std::int64_t numero) {
     std::erase_if(m_pendentes, [&](const Entrada& p) { return p.Numero == numero; });
     if (m_pendentes.size() == antes)
         return;
-    if (m_pendentes.empty()) {
-        // Nothing left to keep: start the file afresh.
-        const QByteArray nome = QFile::encodeName(Caminho(NomeArquivo()));
-        const int fd = ::open(nome.constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0) {
-            ::close(fd);
-            return;
-        }
-    }
     // A lost "C" line only means the entry is looked at again: its row is
-    // found and it is cleared then, so no flush is needed here.
+    // found and it is cleared then, so no flush is needed here. The file is
+    // emptied once the concentrator has nothing more to hand over (Esvazia):
+    // emptied after every fueling, each new line would cost the disk a new
+    // block and its flush a journal commit while a backlog drains.
     Acrescenta(NomeArquivo(), "C " + QByteArray::number(numero) + "\r\n", false);
+}
+
+void TDiarioAbastecimentos::Esvazia() {
+    if (!m_pendentes.empty())
+        return;
+    const QByteArray nome = QFile::encodeName(Caminho(NomeArquivo()));
+    struct stat info {};
+    if (::lstat(nome.constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0)
+        return;
+    const int fd = ::open(nome.constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0)
+        ::close(fd);
 }
 
 void TDiarioAbastecimentos::Retem(std::int64_t numero, const QString& motivo) {

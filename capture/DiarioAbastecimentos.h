@@ -24,8 +24,8 @@ class TRelogio;
 // "P" is a fueling read from the concentrator (S the standard record, F the
 // one with the tag), "T" what became of its failed attempts so far (how many
 // counted against it, R: its error box came already, L: its activity-log
-// line is written), "C" clears entry n. Once nothing is pending the file is
-// emptied.
+// line is written), "C" clears entry n. Once nothing is pending and the
+// concentrator has nothing more to hand over, the file is emptied.
 //
 // File "AbastecimentosRetidos": fuelings that could not be stored and need
 // the station's attention, one a line:
@@ -80,6 +80,9 @@ class TDiarioAbastecimentos {
     // for this run).
     void AnotaEstado(std::int64_t numero, int tentativas, bool reportado, bool linhaEscrita);
     void Conclui(std::int64_t numero);
+    // Empties the file when nothing is pending (never raises): called once
+    // the concentrator has nothing more to hand over.
+    void Esvazia();
     // Keeps the record with its reason in AbastecimentosRetidos, then clears it.
     void Retem(std::int64_t numero, const QString& motivo);
 

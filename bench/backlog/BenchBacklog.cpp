@@ -167,6 +167,10 @@ int Roda(int argc, char** argv) {
     {
         TMenuPrin janela(std::move(configuracao));
         const TMonitorEstacao& monitor = janela.Comunicador().Monitor();
+        // The first read comes a second after start-up, as always; the drain
+        // is timed from it.
+        TCicloLeitura& ciclo = janela.Comunicador().Ciclo();
+        QTimer::singleShot(0, &janela, [&ciclo] { ciclo.DisparoLeConcentrador(); });
         const auto inicio = std::chrono::steady_clock::now();
         QTimer vigia;
         QObject::connect(&vigia, &QTimer::timeout, [&] {

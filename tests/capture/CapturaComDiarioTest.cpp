@@ -39,6 +39,9 @@ class CapturaComDiario : public ::testing::Test {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     QByteArray Pendentes() const { return Arquivo(TDiarioAbastecimentos::NomeArquivo()); }
+    // No entry of the journal is still pending (the file itself is emptied
+    // only once the concentrator has nothing more to hand over).
+    bool NadaPendente() const { return TDiarioAbastecimentos::LePendentes(Programa()).empty(); }
     QByteArray Retidos() const { return Arquivo(TDiarioAbastecimentos::NomeArquivoRetidos()); }
     int Linhas() { return e.Conta(kTodasAsLinhas); }
 
@@ -65,9 +68,25 @@ TEST_F(CapturaComDiario, OQueUmaExecucaoDeixouEGravadoEUmaUltimaLinhaDanificadaS
     EXPECT_EQ(e.Conta(QStringLiteral("Select Count(*) N From MvAbast Where CodBico = '01' And "
                                      "Id = 42 And Hora = '14:35:00'")),
               1);
-    EXPECT_TRUE(Pendentes().isEmpty());
+    EXPECT_TRUE(NadaPendente());
     EXPECT_TRUE(e.Dialogos.Caixas.empty());
     EXPECT_EQ(e.Log.Erros.size(), 1);
+}
+
+// The file keeps the lines of the fuelings just stored while more keep
+// coming (a backlog drains without a new disk block at every fueling), and
+// is emptied at the first read that brings nothing.
+TEST_F(CapturaComDiario, ArquivoEsvaziadoNaPrimeiraLeituraVazia) {
+    for (int id = 1; id <= 3; ++id) {
+        TCampos campos;
+        campos.Registro = id;
+        Captura->ProcessaAbastecimento(RegistroPadrao(campos));
+    }
+    EXPECT_EQ(Linhas(), 3);
+    EXPECT_TRUE(NadaPendente());
+    EXPECT_EQ(Pendentes().count("\r\n"), 6) << Pendentes().toStdString();
+    Captura->ProcessaAbastecimento(TAbastecimento());
+    EXPECT_TRUE(Pendentes().isEmpty());
 }
 
 TEST_F(CapturaComDiario, EntradaComEtiquetaVoltaNaFormaComEtiqueta) {
@@ -82,7 +101,7 @@ TEST_F(CapturaComDiario, EntradaComEtiquetaVoltaNaFormaComEtiqueta) {
                                      "CodFid = 'TAG0000000000042' And EncerranteFinal = 10250.5")),
               1);
     EXPECT_TRUE(Retidos().isEmpty());
-    EXPECT_TRUE(Pendentes().isEmpty());
+    EXPECT_TRUE(NadaPendente());
 }
 
 TEST_F(CapturaComDiario, RegistroQueNuncaSeGravaVaiAosRetidosNaPrimeiraFalhaEONaoTrava) {
@@ -119,7 +138,7 @@ TEST_F(CapturaComDiario, RegistroQueNuncaSeGravaVaiAosRetidosNaPrimeiraFalhaEONa
         EXPECT_EQ(e.Log.Erros,
                   QStringList{QStringLiteral("Abastecimento guardado em AbastecimentosRetidos: ") +
                               motivo});
-        EXPECT_TRUE(Pendentes().isEmpty());
+        EXPECT_TRUE(NadaPendente());
 
         EXPECT_TRUE(Captura->RetomaPendentes());
         TCampos bom;
@@ -171,7 +190,7 @@ TEST_F(CapturaComDiario, EntradaCujaLinhaJaExisteSaiSemGravarDeNovo) {
         EXPECT_TRUE(Captura->RetomaPendentes());
         EXPECT_EQ(Linhas(), c.LinhasDepois);
         EXPECT_EQ(e.Log.Linhas.size(), linhasDeLog + std::size_t(c.LinhasDepois - 1));
-        EXPECT_TRUE(Pendentes().isEmpty());
+        EXPECT_TRUE(NadaPendente());
     }
     EXPECT_TRUE(e.Dialogos.Caixas.empty());
     EXPECT_TRUE(Retidos().isEmpty());
@@ -207,7 +226,7 @@ TEST_F(CapturaComDiario, RetidosGuardamOBicoDesconhecidoEOInsertRecusadoComOMoti
                                 BytesDe(registros[1]).toHex().toUpper() + ' ' +
                                 Para1252(QString(recusa).replace(u'\n', u' ')) + "\r\n";
     EXPECT_EQ(Retidos(), esperado);
-    EXPECT_TRUE(Pendentes().isEmpty());
+    EXPECT_TRUE(NadaPendente());
 
     // Never stored again: that would repeat the line and the increment.
     Reinicia();
@@ -257,7 +276,7 @@ TEST_F(CapturaComDiario, UmaCaixaPorAbastecimentoPorMaisTentativasQueLeve) {
             EXPECT_TRUE(Retidos().endsWith(" Erro ao Gravar o Abastecimento\r\n"));
             --id;
         }
-        EXPECT_TRUE(Pendentes().isEmpty());
+        EXPECT_TRUE(NadaPendente());
     }
     e.Log.AoEscrever = nullptr;
 }
@@ -280,7 +299,7 @@ TEST_F(CapturaComDiario, TentativasContamAtravesDosReinicios) {
     EXPECT_EQ(e.Dialogos.Caixas.size(), 1u);
     EXPECT_EQ(e.Restauracoes, 1);
     EXPECT_TRUE(Retidos().endsWith(" Erro ao Gravar o Abastecimento\r\n"));
-    EXPECT_TRUE(Pendentes().isEmpty());
+    EXPECT_TRUE(NadaPendente());
     EXPECT_EQ(Linhas(), 0);
     e.Log.AoEscrever = nullptr;
 }
@@ -310,7 +329,7 @@ TEST_F(CapturaComDiario, LinhaDoLogDeUmaTentativaDesfeitaNaoSeRepete) {
     EXPECT_EQ(e.Conta(QStringLiteral("Select SequenciaAbast N From ParaPosto")), 8);
     EXPECT_EQ(e.Log.Linhas.size(), 1u);
     EXPECT_EQ(e.Dialogos.Caixas.size(), 1u);
-    EXPECT_TRUE(Pendentes().isEmpty());
+    EXPECT_TRUE(NadaPendente());
 }
 
 TEST_F(CapturaComDiario, LigacaoPerdidaNoMeioNaoMostraCaixaEGravaDepoisUmaVezSo) {
@@ -331,7 +350,7 @@ TEST_F(CapturaComDiario, LigacaoPerdidaNoMeioNaoMostraCaixaEGravaDepoisUmaVezSo)
     e.Estacao.CnVarmeno().Open();
     EXPECT_TRUE(Captura->RetomaPendentes());
     EXPECT_EQ(Linhas(), 1);
-    EXPECT_TRUE(Pendentes().isEmpty());
+    EXPECT_TRUE(NadaPendente());
     EXPECT_TRUE(e.Dialogos.Caixas.empty());
     EXPECT_TRUE(e.Log.Erros.isEmpty());
 }

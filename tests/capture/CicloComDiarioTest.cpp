@@ -482,6 +482,9 @@ TEST_F(CicloComDiario, OQueAExecucaoAnteriorDeixouEGravadoNoPrimeiroCicloAntesDo
     EXPECT_TRUE(posto.Janela.Log[1].endsWith(QStringLiteral("001 001    031")))
         << posto.Janela.Log[1].toStdString();
     EXPECT_EQ(Linhas(QStringLiteral("Id = 7")), 1);
+    EXPECT_TRUE(TDiarioAbastecimentos::LePendentes(posto.Programa()).empty());
+    // The next read finds the concentrator empty: the file starts afresh.
+    c.Ciclo().LeConcentradorTimer();
     EXPECT_TRUE(LeBytes(posto.Programa() + TDiarioAbastecimentos::NomeArquivo()).isEmpty());
 }
 
