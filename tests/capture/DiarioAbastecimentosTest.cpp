@@ -120,6 +120,13 @@ TEST_F(Diario, ConcluidaNaoVoltaEArquivoEsvaziaNoFim) {
     }
     diario.Conclui(b);
     EXPECT_FALSE(diario.TemPendentes());
+    // Emptied once asked (the concentrator has nothing more), and only
+    // when nothing is pending.
+    diario.Registra("\x0C", TFormaRegistro::Padrao);
+    diario.Esvazia();
+    EXPECT_FALSE(Conteudo(TDiarioAbastecimentos::NomeArquivo()).isEmpty());
+    diario.Conclui(3);
+    diario.Esvazia();
     EXPECT_TRUE(Conteudo(TDiarioAbastecimentos::NomeArquivo()).isEmpty());
 }
 
