@@ -13,10 +13,15 @@
 #include "base/Win1252.h"
 
 TLogArquivos::TLogArquivos(const TRelogio& relogio, QString diretorioPrograma,
-                           std::function<void()> processaEvento)
+                           std::function<void()> processaEvento, TLimitesLogErro limites)
     : m_relogio(relogio),
       m_diretorioPrograma(ComSeparador(std::move(diretorioPrograma))),
-      m_processaEvento(std::move(processaEvento)) {}
+      m_processaEvento(std::move(processaEvento)),
+      m_limites(limites) {}
+
+TLogArquivos::~TLogArquivos() {
+    FechaRepeticao();
+}
 
 QString TLogArquivos::MontaLinhaLog(const QString& data, const QString& hora,
                                     const QString& codBico, double litros, double total,
@@ -68,6 +73,10 @@ QString TLogArquivos::ArquivoErros() const {
     return m_diretorioPrograma + QStringLiteral("LogErroConcentrador");
 }
 
+QString TLogArquivos::ArquivoErrosAntigo(int n) const {
+    return ArquivoErros() + QLatin1Char('.') + QString::number(n);
+}
+
 std::optional<QStringList> TLogArquivos::LeArquivoDoDia() const {
     const QString nome = ArquivoDoDia();
     if (!QFileInfo::exists(nome))
@@ -112,21 +121,78 @@ void TLogArquivos::EscreveLinhaLog(const QString& linha,
         mostra(linha);
 }
 
+namespace {
+// " (n vezes desde hh:mm)": what a line that repeats the one before adds.
+QString Repeticoes(int n, const QDateTime& desde) {
+    return QStringLiteral(" (%1 %2 desde %3)")
+        .arg(n)
+        .arg(n == 1 ? QStringLiteral("vez") : QStringLiteral("vezes"),
+             desde.time().toString(QStringLiteral("HH:mm")));
+}
+}  // namespace
+
+QString TLogArquivos::Carimbo(const QDateTime& momento) const {
+    const QDate dia = momento.date();
+    const QChar sep = FormatSettings().DateSeparator;
+    return QStringLiteral("%1%2%3%4%5")
+               .arg(dia.day(), 2, 10, QLatin1Char('0'))
+               .arg(sep)
+               .arg(dia.month(), 2, 10, QLatin1Char('0'))
+               .arg(sep)
+               .arg(dia.year() % 100, 2, 10, QLatin1Char('0')) +
+           QLatin1Char(' ') + TimeToStr(momento.time()) + QLatin1Char(' ');
+}
+
+void TLogArquivos::Roda() {
+    const QString atual = ArquivoErros();
+    if (m_limites.TamanhoMaximo <= 0 || QFileInfo(atual).size() < m_limites.TamanhoMaximo)
+        return;
+    // The oldest goes; each of the others moves one number up.
+    QFile::remove(ArquivoErrosAntigo(m_limites.ArquivosAntigos));
+    for (int n = m_limites.ArquivosAntigos - 1; n >= 1; --n)
+        QFile::rename(ArquivoErrosAntigo(n), ArquivoErrosAntigo(n + 1));
+    if (m_limites.ArquivosAntigos >= 1)
+        QFile::rename(atual, ArquivoErrosAntigo(1));
+    else
+        QFile::remove(atual);
+}
+
+void TLogArquivos::EscreveErro(const QString& linha) {
+    Roda();
+    AcrescentaLinha(ArquivoErros(), linha);
+}
+
 void TLogArquivos::GravaLogErro(const QString& texto) {
     Espera(m_ocupadoErro);
     m_ocupadoErro = true;
     const auto libera = qScopeGuard([this] { m_ocupadoErro = false; });
     const QDateTime agora = m_relogio.Agora();
-    const QDate dia = agora.date();
-    const QChar sep = FormatSettings().DateSeparator;
-    const QString data = QStringLiteral("%1%2%3%4%5")
-                             .arg(dia.day(), 2, 10, QLatin1Char('0'))
-                             .arg(sep)
-                             .arg(dia.month(), 2, 10, QLatin1Char('0'))
-                             .arg(sep)
-                             .arg(dia.year() % 100, 2, 10, QLatin1Char('0'));
-    AcrescentaLinha(ArquivoErros(),
-                    data + QLatin1Char(' ') + TimeToStr(agora.time()) + QLatin1Char(' ') + texto);
+    if (texto == m_ultimoErro && !m_ultimoErro.isEmpty()) {
+        ++m_repeticoes;
+        m_ultimaVez = agora;
+        // Still going on: told every so often, not only when it stops.
+        if (m_desde.msecsTo(agora) < m_limites.ResumoRepeticaoMs)
+            return;
+        EscreveErro(Carimbo(agora) + texto + Repeticoes(m_repeticoes, m_desde));
+        m_repeticoes = 0;
+        m_desde = agora;
+        return;
+    }
+    FechaRepeticao();
+    EscreveErro(Carimbo(agora) + texto);
+    m_ultimoErro = texto;
+    m_desde = agora;
+}
+
+void TLogArquivos::FechaRepeticao() noexcept {
+    if (m_repeticoes == 0)
+        return;
+    try {
+        EscreveErro(Carimbo(m_ultimaVez) + m_ultimoErro + Repeticoes(m_repeticoes, m_desde));
+    } catch (...) {
+        // The count is lost, not the program.
+    }
+    m_repeticoes = 0;
 }
 
 QStringList DivideLinhas(const QString& texto) {

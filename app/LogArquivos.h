@@ -14,12 +14,26 @@
 // file opened and closed for every line so other programs can read it
 // between writes. The date is taken at every write, so the first line after
 // midnight starts the next day's file.
+//
+// The error log has bounds, for a station that runs for months with the
+// same fault coming back every second: a line that repeats the one before
+// is counted, not written, and written once with its count ("... (n vezes
+// desde hh:mm)") when another line comes, every ten minutes while it goes
+// on, and at the end; and a file past its size continues in a new one, the
+// older ones kept as LogErroConcentrador.1 (the most recent) to .N.
+struct TLimitesLogErro {
+    qint64 TamanhoMaximo = qint64{1024} * 1024;
+    int ArquivosAntigos = 4;
+    qint64 ResumoRepeticaoMs = qint64{10} * 60 * 1000;
+};
+
 class TLogArquivos final {
   public:
     // `processaEvento` lets one pending event run while a writer waits for
     // its busy flag.
     TLogArquivos(const TRelogio& relogio, QString diretorioPrograma,
-                 std::function<void()> processaEvento = {});
+                 std::function<void()> processaEvento = {}, TLimitesLogErro limites = {});
+    ~TLogArquivos();
     Q_DISABLE_COPY_MOVE(TLogArquivos)
 
     // The fueling line: eighteen pieces joined with nothing between them.
@@ -43,18 +57,32 @@ class TLogArquivos final {
     // called.
     void EscreveLinhaLog(const QString& linha, const std::function<void(const QString&)>& mostra);
 
-    // "dd/mm/yy hh:mm:ss texto", the text unchanged (it may hold CRs).
+    // "dd/mm/yy hh:mm:ss texto", the text unchanged (it may hold CRs). A
+    // text equal to the last one written is only counted (see above).
     void GravaLogErro(const QString& texto);
+    // Writes the count of repetitions still unwritten; quiet on failure.
+    void FechaRepeticao() noexcept;
+    // The older error-log files: LogErroConcentrador.1 ... .N.
+    QString ArquivoErrosAntigo(int n) const;
 
   private:
     static void AcrescentaLinha(const QString& nome, const QString& linha);
     void Espera(const bool& ocupado) const;
+    QString Carimbo(const QDateTime& momento) const;
+    void EscreveErro(const QString& linha);
+    void Roda();
 
     const TRelogio& m_relogio;
     QString m_diretorioPrograma;
     std::function<void()> m_processaEvento;
     bool m_ocupadoAtividade = false;
     bool m_ocupadoErro = false;
+    TLimitesLogErro m_limites;
+    // The last text written and the repetitions of it not written yet.
+    QString m_ultimoErro;
+    int m_repeticoes = 0;
+    QDateTime m_desde;      // when the text was last written
+    QDateTime m_ultimaVez;  // the last repetition
 };
 
 // Splits a text file's content into lines the way the view shows them: CR LF,

@@ -122,6 +122,66 @@ TEST_F(ArquivosLog, LinhaDeErroComDataCurtaHoraETextoInalterado) {
                          "05/03/24 09:07:05 segunda\r\n"));
 }
 
+// The same fault every second for months: the line is written once, then
+// its count when another line comes, every ten minutes while it goes on, and
+// when the program ends.
+TEST_F(ArquivosLog, LinhaRepetidaEscritaUmaVezComAContagem) {
+    const QString arquivo = Dir() + QStringLiteral("LogErroConcentrador");
+    relogio.Define(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 5)));
+    {
+        TLogArquivos log(relogio, Dir());
+        for (int i = 0; i < 3; ++i) {
+            log.GravaLogErro(QStringLiteral("Erro ao ler abastecimento: sem resposta"));
+            relogio.Avanca(1);
+        }
+        log.GravaLogErro(QStringLiteral("outra"));
+        EXPECT_EQ(LinhasArquivo(arquivo),
+                  (QStringList{QStringLiteral("05/03/24 09:07:05 Erro ao ler abastecimento: sem "
+                                              "resposta"),
+                               QStringLiteral("05/03/24 09:07:07 Erro ao ler abastecimento: sem "
+                                              "resposta (2 vezes desde 09:07)"),
+                               QStringLiteral("05/03/24 09:07:08 outra")}));
+        // Going on for half an hour: one line every ten minutes.
+        for (int i = 0; i < 30 * 60; ++i) {
+            relogio.Avanca(1);
+            log.GravaLogErro(QStringLiteral("outra"));
+        }
+        EXPECT_EQ(LinhasArquivo(arquivo).size(), 6);
+        EXPECT_EQ(LinhasArquivo(arquivo).last(),
+                  QStringLiteral("05/03/24 09:37:08 outra (600 vezes desde 09:27)"));
+        relogio.Avanca(5);
+        log.GravaLogErro(QStringLiteral("outra"));
+    }
+    // The count still unwritten goes out at the end.
+    EXPECT_EQ(LinhasArquivo(arquivo).last(),
+              QStringLiteral("05/03/24 09:37:13 outra (1 vez desde 09:37)"));
+}
+
+// A file past its size continues in a new one under the same name; the
+// older ones are kept, numbered, and the oldest beyond the limit removed.
+TEST_F(ArquivosLog, ArquivoDeErrosGrandeContinuaEmOutroEOsMaisVelhosSaem) {
+    TLogArquivos log(
+        relogio, Dir(), {},
+        TLimitesLogErro{.TamanhoMaximo = 100, .ArquivosAntigos = 2, .ResumoRepeticaoMs = 600000});
+    for (int i = 1; i <= 12; ++i)
+        log.GravaLogErro(
+            QStringLiteral("linha %1 de um erro qualquer").arg(i, 2, 10, QLatin1Char('0')));
+    const QString base = Dir() + QStringLiteral("LogErroConcentrador");
+    const QStringList atual = LinhasArquivo(base);
+    ASSERT_FALSE(atual.isEmpty());
+    EXPECT_TRUE(atual.last().endsWith(QStringLiteral("linha 12 de um erro qualquer")));
+    EXPECT_EQ(log.ArquivoErrosAntigo(1), base + QStringLiteral(".1"));
+    const QStringList um = LinhasArquivo(base + QStringLiteral(".1"));
+    const QStringList dois = LinhasArquivo(base + QStringLiteral(".2"));
+    EXPECT_FALSE(QFile::exists(base + QStringLiteral(".3")));
+    // Whole lines, in order, the newest files kept.
+    const QStringList todas = dois + um + atual;
+    for (qsizetype i = 1; i < todas.size(); ++i)
+        EXPECT_LT(todas[i - 1].right(24), todas[i].right(24));
+    for (const QString& nome : {base, base + QStringLiteral(".1"), base + QStringLiteral(".2")})
+        EXPECT_LE(QFileInfo(nome).size(), 100 + 48) << nome.toStdString();
+}
+
 TEST_F(ArquivosLog, FalhaDeGravacaoLevantaNaoMostraELiberaOEscritor) {
     const QString dir = Dir() + QStringLiteral("ainda-nao/");
     TLogArquivos log(relogio, dir);

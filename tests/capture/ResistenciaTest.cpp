@@ -23,6 +23,7 @@
 #include "AmbienteSimulador.h"
 #include "BancoTeste.h"
 #include "ProgramaTeste.h"
+#include "ServidorProprio.h"
 #include "capture/DiarioAbastecimentos.h"
 #include "capture/registros/BytesRegistro.h"
 #include "data/Conexao.h"
@@ -220,44 +221,11 @@ void Imprime(const char* teste, const TContagem& c) {
     std::fflush(stdout);
 }
 
-// A private Firebird server of this test alone, on its own port: it is
-// stopped and started again in the middle of the run.
-class TServidorProprio {
-  public:
-    TServidorProprio() { EXPECT_TRUE(m_pasta.isValid()); }
-    ~TServidorProprio() { Executa(QStringLiteral("stop")); }
-    bool Executa(const QString& acao) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        QStringList args{QStringLiteral(COMUNICADOR_SOURCE_DIR "/scripts/firebird-server.sh"), acao,
-                         m_pasta.path(), QString::number(COMUNICADOR_RESISTENCIA_PORTA)};
-        if (acao == QLatin1String("start"))
-            args << SenhaServidorTeste();
-        p.start(QStringLiteral("bash"), args);
-        const bool ok = p.waitForFinished(60000) && p.exitCode() == 0;
-        EXPECT_TRUE(ok) << acao.toStdString() << ": " << p.readAll().toStdString();
-        return ok;
-    }
-    // SIGSTOP freezes it as a hung server or a pulled cable leaves a link;
-    // SIGCONT brings it back.
-    bool Sinal(int sinal) {
-        QFile f(QDir(m_pasta.path()).filePath(QStringLiteral("firebird.pid")));
-        const qint64 pid = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
-        return pid > 0 && ::kill(pid_t(pid), sinal) == 0;
-    }
-    static QString Endereco(const QString& arquivo) {
-        return QStringLiteral("127.0.0.1/%1:%2").arg(COMUNICADOR_RESISTENCIA_PORTA).arg(arquivo);
-    }
-
-  private:
-    QTemporaryDir m_pasta;
-};
-
 TEST(Resistencia, ServidorParadoDuasVezesNenhumAbastecimentoSePerdeNemDuplica) {
     TEstacaoPrograma e;
-    TServidorProprio servidor;
+    TServidorProprio servidor(COMUNICADOR_RESISTENCIA_PORTA);
     ASSERT_TRUE(servidor.Executa(QStringLiteral("start")));
-    e.DefineBanco(TServidorProprio::Endereco(e.Arquivo), SenhaServidorTeste());
+    e.DefineBanco(servidor.Endereco(e.Arquivo), SenhaServidorTeste());
     for (const char* bico : {"004", "005", "068"})
         e.Abastece(bico);
     e.Inicia();
@@ -377,9 +345,9 @@ TEST(Resistencia, ProgramaMortoComSigkillNenhumAbastecimentoSePerdeNemDuplica) {
 // back every fueling handed over is stored exactly once.
 TEST(Resistencia, ServidorCongeladoNaoPrendeOProgramaNemPerdeAbastecimento) {
     TEstacaoPrograma e;
-    TServidorProprio servidor;
+    TServidorProprio servidor(COMUNICADOR_RESISTENCIA_PORTA);
     ASSERT_TRUE(servidor.Executa(QStringLiteral("start")));
-    e.DefineBanco(TServidorProprio::Endereco(e.Arquivo), SenhaServidorTeste());
+    e.DefineBanco(servidor.Endereco(e.Arquivo), SenhaServidorTeste());
     const char* bicos[] = {"004", "005", "068"};
     int proximo = 0;
     for (int i = 0; i < 3; ++i)

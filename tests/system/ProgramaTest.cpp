@@ -393,7 +393,7 @@ TEST_F(Programa, NinguemNaFrenteCaixaDeErroNaoSeguraOsAbastecimentos) {
     EXPECT_TRUE(retidos.contains("'G1' n")) << retidos.toStdString();
     processo.terminate();
     ASSERT_TRUE(processo.waitForFinished(30000));
-    EXPECT_EQ(processo.exitCode(), 0);
+    EXPECT_EQ(processo.exitCode(), 0) << processo.readAll().toStdString();
     EXPECT_EQ(ValorSql(banco, QStringLiteral("Select Count(*) From MvAbast")), QStringLiteral("7"));
 }
 
