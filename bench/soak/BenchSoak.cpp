@@ -2,8 +2,9 @@
 // over the simulated library feeding a fueling at every read, the capture
 // with its journal, status publishing on, an embedded database with forced
 // writes. Prints resident memory after 100 fuelings and at the end, the
-// curve after 10k, 50k, 100k and 200k fuelings with what holds it, and the
-// cycle's time (median, 99th percentile, longest).
+// curve after 10k, 50k, 100k, 200k and 400k fuelings with what holds it and
+// the cycle's time over the 5,000 fuelings before each point, and the
+// cycle's time over the whole run (median, 99th percentile, longest).
 //
 // Two things grow in a long run, and both stop: the log view, up to its
 // 10,000 lines (about 8 MB of heap), and the embedded engine's page cache,
@@ -13,8 +14,9 @@
 // naming a folder laid out as scripts/firebird-server.sh lays out its own,
 // with DefaultDbCachePages in its firebird.conf.
 //
-// Every cycle stores a fueling, so the station's metrics file is written at
-// every one; SEM_METRICAS=1 turns the file off, for the cycle's time without it.
+// Every cycle stores a fueling, as a backlog drains: the status pass and the
+// metrics file come once a second; SEM_METRICAS=1 turns the file off, for
+// the cycle's time without it.
 //
 //   bench_soak [FUELINGS]     (default 50000; run from a folder on a real disk)
 #include <malloc.h>
@@ -166,7 +168,7 @@ int main(int argc, char** argv) {
             c.Ciclo().Desliga();
             if (i == 100)
                 rss100 = RssKb();
-            if (i == 10000 || i == 50000 || i == 100000 || i == 200000)
+            if (i == 10000 || i == 50000 || i == 100000 || i == 200000 || i == 400000)
                 curva.push_back({i, RssKb(), HeapKb(), MemoriaBanco(c.Estacao().CnVarmeno())});
             if (i % 5000 == 0) {
                 const double s =
@@ -191,12 +193,17 @@ int main(int argc, char** argv) {
             "ciclo (status ligado): mediana %.2f ms, p99 %.2f ms, máximo %.2f ms\n",
             total, qPrintable(linhas), dialogos.Caixas.size(), linhasErro, rssInicio, rss100, total,
             rssFim, rssFim - rss100, mediana, p99, maior);
-        for (const TPonto& p : curva)
+        // Each point with the time of the 5,000 fuelings that led to it.
+        for (const TPonto& p : curva) {
+            const auto fim = ciclosMs.begin() + std::ptrdiff_t(p.Abastecimentos);
+            const std::vector<double> ultimos(fim - std::min<std::ptrdiff_t>(5000, p.Abastecimentos),
+                                             fim);
             std::printf(
                 "após %6d: RSS %ld kB (+%ld desde 100), heap %ld kB, banco %ld kB "
-                "(cache de páginas %ld kB)\n",
+                "(cache de páginas %ld kB); abastecimento: mediana %.2f ms, p99 %.2f ms\n",
                 p.Abastecimentos, p.RssKb, p.RssKb - rss100, p.HeapKb, p.Banco.UsadaKb,
-                p.Banco.CacheKb);
+                p.Banco.CacheKb, Percentil(ultimos, 0.5), Percentil(ultimos, 0.99));
+        }
         // Where the slow cycles are: per tenth of the run.
         const std::size_t decimo = std::max<std::size_t>(1, ciclosMs.size() / 10);
         for (std::size_t i = 0; i < ciclosMs.size(); i += decimo) {
