@@ -119,7 +119,7 @@ class TCaos {
           m_operador(programa, semente, 1 << 30) {
         // Quiet windows every five minutes, 45 s long; shorter in a short run.
         m_periodoMs = std::min<qint64>(300000, std::max<qint64>(30000, duracaoMs / 2));
-        m_janelaMs = std::min<qint64>(45000, m_periodoMs / 2);
+        m_janelaMs = std::min<qint64>(45000, std::max<qint64>(25000, m_periodoMs / 2));
         m_operador.DefineIntervalo(250);
         m_operador.DefineConfereNoCaminho(false);
     }
@@ -242,8 +242,9 @@ class TCaos {
             m_sonda.reset();
             Anota(QStringLiteral("janela quieta"));
         }
-        // Every fault undone; a fueling handed over once the link is back.
-        const qint64 entrega = m_janelaMs / 3;
+        // Every fault undone; a fueling handed over once the program can be
+        // back on the server (it tries again at most every 10 s).
+        const qint64 entrega = std::max<qint64>(12000, m_janelaMs / 3);
         if (!m_sonda && dentro >= entrega && m_fimFalha.empty()) {
             const QByteArray saida =
                 m_p.Sim.Simconc({QStringLiteral("abastece"), QStringLiteral("005"),
