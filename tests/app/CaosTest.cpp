@@ -325,7 +325,7 @@ class TCaos {
                 ate += Sorteia(5000, 20000);
                 break;
             case TFalha::DiscoCheio:
-                m_disco.Enche(8 * 1024);
+                m_disco.Enche(qint64{8} * 1024);
                 ate += Sorteia(5000, 30000);
                 break;
             case TFalha::LinhaLenta:
