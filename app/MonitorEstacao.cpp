@@ -46,8 +46,8 @@ void TMonitorEstacao::Parando() {
 void TMonitorEstacao::Gravado(const TAbastecimentoGravado& abastecimento) {
     ++m_metricas.Gravados;
     m_metricas.UltimoGravado = m_ambiente.Relogio.Agora();
-    if (!abastecimento.CodigoConcentrador.isEmpty())
-        m_codBicos.insert(abastecimento.CodigoConcentrador, abastecimento.CodBico);
+    if (!abastecimento.Lido.CodigoConcentrador.isEmpty())
+        m_codBicos.insert(abastecimento.Lido.CodigoConcentrador, abastecimento.Bico.CodBico);
 }
 
 void TMonitorEstacao::Atualiza(const TEstadoCiclo& estado) {

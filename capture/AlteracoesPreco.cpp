@@ -1,9 +1,13 @@
 #include "capture/AlteracoesPreco.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/Relogio.h"
-#include "capture/ConferenciaPrecoAbastecimento.h"
+
+bool PrecoDiferente(double preco, double outro) {
+    return std::llround(preco * 1000) != std::llround(outro * 1000);
+}
 
 TAlteracoesPreco::TAlteracoesPreco(const TCronometro& cronometro, qint64 validadeMs)
     : m_cronometro(cronometro), m_validadeMs(validadeMs) {}

@@ -6,6 +6,10 @@
 
 class TCronometro;
 
+// Prices are kept with three decimals; a difference beyond them is another
+// price.
+bool PrecoDiferente(double preco, double outro);
+
 // The prices this program's price screen changed lately. A pump finishes at
 // the old price a fueling started before the change, so for a while that
 // price is no sign of a stale sale price.

@@ -82,8 +82,7 @@ void TCapturaComDiario::Novo(const QByteArray& bytes, TFormaRegistro forma) {
         // stored first, then told, with its bytes, so nothing waits on a
         // person between the two.
         const QString motivo = MensagemDe(e);
-        const TResultadoCaptura r = ComRegistro(
-            bytes, forma, [this](const auto& registro) { return m_captura.Armazena(registro); });
+        const TResultadoCaptura r = m_captura.Armazena(TAbastecimentoLido::De(bytes, forma));
         try {
             m_log.GravaLogErro(QStringLiteral("Abastecimento não registrado em ") +
                                TDiarioAbastecimentos::NomeArquivo() + QStringLiteral(": ") +
@@ -129,12 +128,13 @@ bool TCapturaComDiario::TentaRegistro(const TDiarioAbastecimentos::Entrada& e, b
             QStringLiteral("Registro de %1 bytes, esperados %2").arg(e.Bytes.size()).arg(tamanho));
         return true;
     }
+    // Decoded once, from the bytes the journal keeps.
+    const TAbastecimentoLido abastecimento = TAbastecimentoLido::De(e.Bytes, e.Forma);
     if (!primeira) {
         // Committed by an earlier attempt whose clearing never reached the
         // file (a crash in between): it must not be stored twice.
         try {
-            if (ComRegistro(e.Bytes, e.Forma,
-                            [this](const auto& r) { return m_captura.JaGravado(r); })) {
+            if (m_captura.JaGravado(abastecimento)) {
                 Conclui(numero);
                 return true;
             }
@@ -145,9 +145,7 @@ bool TCapturaComDiario::TentaRegistro(const TDiarioAbastecimentos::Entrada& e, b
         }
     }
 
-    const TResultadoCaptura r = ComRegistro(e.Bytes, e.Forma, [&](const auto& registro) {
-        return m_captura.Armazena(registro, e.LinhaEscrita);
-    });
+    const TResultadoCaptura r = m_captura.Armazena(abastecimento, e.LinhaEscrita);
     const bool linhaEscrita = e.LinhaEscrita || r.LinhaEscrita;
     // Every box comes once the journal says what became of the fueling.
     switch (r.Desfecho) {
@@ -185,8 +183,7 @@ bool TCapturaComDiario::TentaRegistro(const TDiarioAbastecimentos::Entrada& e, b
             break;
     }
     const int tentativas = e.Tentativas + 1;
-    QString motivo =
-        ComRegistro(e.Bytes, e.Forma, [](const auto& reg) { return DefeitoPermanente(reg); });
+    QString motivo = abastecimento.Defeito;
     if (motivo.isEmpty() && tentativas < TentativasMaximas) {
         m_diario.AnotaEstado(numero, tentativas, true, linhaEscrita);
         if (!e.Reportado)

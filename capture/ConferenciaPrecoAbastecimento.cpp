@@ -10,10 +10,6 @@ namespace {
 const QString kMascaraPreco = QStringLiteral("0.000");
 }
 
-bool PrecoDiferente(double preco, double outro) {
-    return std::llround(preco * 1000) != std::llround(outro * 1000);
-}
-
 bool PrecoAbastecimentoSuspeito(const QString& codBico, double precoAbastecimento,
                                 double precoVenda, const TAlteracoesPreco& alteracoes) {
     if (std::llround(precoVenda * 1000) <= 0)
@@ -39,12 +35,12 @@ void TConferenciaPrecoAbastecimento::Gravado(const TAbastecimentoGravado& abaste
     const double precoVenda = abastecimento.PrecoCadastro;
     if (precoVenda < 0)
         return;
-    if (!PrecoAbastecimentoSuspeito(abastecimento.CodBico, abastecimento.PrecoUnit, precoVenda,
-                                    m_alteracoes)) {
-        m_bicosDivergentes.remove(abastecimento.CodBico);
+    const QString& codBico = abastecimento.Bico.CodBico;
+    const double preco = abastecimento.Lido.PrecoUnit;
+    if (!PrecoAbastecimentoSuspeito(codBico, preco, precoVenda, m_alteracoes)) {
+        m_bicosDivergentes.remove(codBico);
         return;
     }
-    m_bicosDivergentes.insert(abastecimento.CodBico);
-    m_log.GravaLogErro(
-        TextoPrecoDiferente(abastecimento.CodBico, abastecimento.PrecoUnit, precoVenda));
+    m_bicosDivergentes.insert(codBico);
+    m_log.GravaLogErro(TextoPrecoDiferente(codBico, preco, precoVenda));
 }

@@ -8,10 +8,6 @@
 class TAlteracoesPreco;
 class TRegistroLog;
 
-// Prices are kept with three decimals; a difference beyond them is another
-// price.
-bool PrecoDiferente(double preco, double outro);
-
 // Whether a fueling at `precoAbastecimento` on a nozzle whose sale price is
 // `precoVenda` tells of a stale price: another price, and not the one a
 // recent change on that nozzle replaced. A nozzle without a sale price

@@ -20,6 +20,7 @@
 #include "base/RegistroLog.h"
 #include "base/Relogio.h"
 #include "base/Win1252.h"
+#include "capture/RegistrosRetidos.h"
 
 namespace {
 
@@ -324,11 +325,8 @@ void TDiarioAbastecimentos::Retem(std::int64_t numero, const QString& motivo) {
     const Entrada* e = Procura(numero);
     if (!e)
         return;
-    QString texto = motivo;
-    texto.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QByteArray linha = e->Lido.toString(kFormatoMomento).toLatin1() + ' ' +
-                             LetraForma(e->Forma) + ' ' + e->Bytes.toHex().toUpper() + ' ' +
-                             Para1252(texto) + "\r\n";
+    const QByteArray linha =
+        LinhaRegistroRetido(e->Lido.toString(kFormatoMomento), e->Forma, e->Bytes, motivo) + "\r\n";
     Acrescenta(NomeArquivoRetidos(), linha, true);
     Conclui(numero);
 }

@@ -1,14 +1,22 @@
 #include "capture/Estacao.h"
 
-#include "capture/GravaAbastecimento.h"
 #include "data/Bde.h"
 #include "data/DataSet.h"
-#include "data/DataSetEditavel.h"
+
+QString SqlParaPosto() {
+    return QStringLiteral(
+        "Select SequenciaAbast, AcertaDataConc, PortaConc, ImpreDescBico, UsaConcentrador, "
+        "CorrigeLitragem, visualizastatusbomba\r\nFrom ParaPosto");
+}
+
+QString SqlSequenciaAbast() {
+    return QStringLiteral("Select SequenciaAbast From ParaPosto");
+}
 
 TEstacao::TEstacao(QObject* dono)
     : QObject(dono),
       m_paraPosto(new TQuery(this)),
-      m_sequenciaAbast(new TDataSetEditavel(this)),
+      m_sequenciaAbast(new TQuery(this)),
       m_bombas(new TQuery(this)),
       m_mvAbast(new TDataSet(this)) {
     m_paraPosto->setObjectName(QStringLiteral("ParaPosto"));

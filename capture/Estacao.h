@@ -6,8 +6,13 @@
 #include "data/Conexao.h"
 
 class TDataSet;
-class TDataSetEditavel;
 class TQuery;
+
+// The station parameters ParaPosto is opened with at start-up and reopened
+// with once the sequence has moved.
+QString SqlParaPosto();
+// The sequence counter SequenciaAbast, read at start-up.
+QString SqlSequenciaAbast();
 
 // The station's database as the program keeps it open: the one connection
 // CnVarmeno and the four long-lived datasets, which are this object's
@@ -24,14 +29,15 @@ class TEstacao final : public QObject {
     TConexao& CnVarmeno() { return m_cnVarmeno; }
     const TConexao& CnVarmeno() const { return m_cnVarmeno; }
     TQuery& ParaPosto() { return *m_paraPosto; }
-    TDataSetEditavel& SequenciaAbast() { return *m_sequenciaAbast; }
+    TQuery& SequenciaAbast() { return *m_sequenciaAbast; }
     TQuery& Bombas() { return *m_bombas; }
     TDataSet& MvAbast() { return *m_mvAbast; }
 
     // Binds the datasets to CnVarmeno; they must be closed.
     void LigaDataSets();
     // The station parameters, opened once and kept open (they are read by
-    // every cycle); the sequence counter, opened once.
+    // every cycle); the sequence counter, read once (storing counts on from
+    // it and moves it with one UPDATE).
     void AbreParaPosto();
     void AbreSequenciaAbast();
     // Connects when closed, binds and opens both: a station ready to store.
@@ -49,7 +55,7 @@ class TEstacao final : public QObject {
   private:
     TConexao m_cnVarmeno;
     TQuery* m_paraPosto;
-    TDataSetEditavel* m_sequenciaAbast;
+    TQuery* m_sequenciaAbast;
     TQuery* m_bombas;
     TDataSet* m_mvAbast;
     bool m_usaFid = false;

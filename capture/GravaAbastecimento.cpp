@@ -5,10 +5,10 @@
 #include "base/Erro.h"
 #include "base/RegistroLog.h"
 #include "base/Utilitarios.h"
+#include "capture/DadosAbastecimento.h"
 #include "capture/Estacao.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
-#include "data/DataSetEditavel.h"
 #include "data/ErroBanco.h"
 
 QString SqlInsereAbastecimento() {
@@ -32,14 +32,11 @@ QString SqlHorarioOcupado() {
         "CodBico = :PCodBico");
 }
 
-QString SqlParaPosto() {
+QString SqlIncrementaSequencia() {
+    // NULL reads as 0, as the counter does everywhere else.
     return QStringLiteral(
-        "Select SequenciaAbast, AcertaDataConc, PortaConc, ImpreDescBico, UsaConcentrador, "
-        "CorrigeLitragem, visualizastatusbomba\r\nFrom ParaPosto");
-}
-
-QString SqlSequenciaAbast() {
-    return QStringLiteral("Select SequenciaAbast From ParaPosto");
+        "Update ParaPosto Set SequenciaAbast = :PNova "
+        "Where Coalesce(SequenciaAbast, 0) = :PLida Rows 1");
 }
 
 namespace {
@@ -76,14 +73,21 @@ QTime TGravacaoAbastecimento::HorarioLivre(const QString& data, const QTime& ini
     throw EErro(QStringLiteral("Nenhum horário livre no dia %1 para o bico %2").arg(data, codBico));
 }
 
-void TGravacaoAbastecimento::GravaAbastecimento(QString& hora, const TDadosAbastecimento& a) {
-    m_insercaoFalhou = false;
-    m_motivoInsercao.clear();
+void TGravacaoAbastecimento::InicioDaUnidade(bool linhaJaEscrita) {
+    m_incrementoNaUnidade = false;
+    m_linhaJaEscrita = linhaJaEscrita;
     m_linhaEscrita = false;
-    try {
-        const QTime lida = StrToTime(hora);
-        hora = TimeToStr(HorarioLivre(a.Data, lida, a.CodBico));
+}
 
+TResultadoGravacao TGravacaoAbastecimento::GravaAbastecimento(const TAbastecimentoLido& a,
+                                                              const TBicoAbastecimento& bico,
+                                                              const QString& combustivel) {
+    TResultadoGravacao r;
+    try {
+        if (!a.Horario.isValid() || !a.Dia.isValid())
+            throw EErro(a.Defeito);
+        r.Hora = HorarioLivre(a.Data, a.Horario, bico.CodBico);
+        const QString hora = TimeToStr(r.Hora);
         {
             // Prepared anew at every fueling: a statement kept from the last
             // one would still write a column the station's software has
@@ -91,26 +95,28 @@ void TGravacaoAbastecimento::GravaAbastecimento(QString& hora, const TDadosAbast
             TQuery insere;
             insere.SetConnection(&m_conexao);
             insere.SetSQL(SqlInsereAbastecimento());
-            const QDate data = StrToDate(a.Data);
-            insere.ParamDate(QStringLiteral("PData"), data);
+            insere.ParamDate(QStringLiteral("PData"), a.Dia);
             insere.ParamText(QStringLiteral("PHora"), hora);
-            insere.ParamText(QStringLiteral("PCodBico"), a.CodBico);
-            insere.ParamText(QStringLiteral("PCombustivel"), a.Combustivel);
-            insere.ParamDouble(QStringLiteral("PLitragem"), a.Litragem);
+            insere.ParamText(QStringLiteral("PCodBico"), bico.CodBico);
+            insere.ParamText(QStringLiteral("PCombustivel"), combustivel);
+            insere.ParamDouble(QStringLiteral("PLitragem"), a.Litros);
             insere.ParamDouble(QStringLiteral("PValor"), a.Valor);
-            insere.ParamText(QStringLiteral("PCodProd"), a.CodProd);
-            insere.ParamText(QStringLiteral("PCodGrade"), a.CodGrade);
-            if (m_estacao.UsaFid() && a.CodFid != kFidVazio)
+            insere.ParamText(QStringLiteral("PCodProd"), bico.CodProd);
+            insere.ParamText(QStringLiteral("PCodGrade"),
+                             SubstituiTexto(bico.Grade, QStringLiteral("/"), QString()));
+            // The tag of a record read in the FID form, while the station
+            // works with tags.
+            if (m_estacao.UsaFid() && a.Forma == TFormaRegistro::Fid && a.CodFid != kFidVazio)
                 insere.ParamText(QStringLiteral("PCodFid"), a.CodFid);
             else
                 insere.ParamNull(QStringLiteral("PCodFid"));
             insere.ParamDouble(QStringLiteral("PPrecoUnit"), a.PrecoUnit);
-            insere.ParamDouble(QStringLiteral("PDesconto"), a.Desconto);
+            insere.ParamDouble(QStringLiteral("PDesconto"), 0);
             insere.ParamText(QStringLiteral("PEmitido"), QStringLiteral("N"));
-            insere.ParamInteger(QStringLiteral("PId"), a.Id);
+            insere.ParamInteger(QStringLiteral("PId"), a.Registro);
             const int sequencia = LeSequencia();
             insere.ParamInteger(QStringLiteral("PSequencia"), sequencia);
-            insere.ParamDouble(QStringLiteral("PEncerranteFinal"), a.EncerranteFinal);
+            insere.ParamDouble(QStringLiteral("PEncerranteFinal"), a.Encerrante);
             try {
                 insere.ExecSQL();
             } catch (const std::exception& e) {
@@ -122,29 +128,29 @@ void TGravacaoAbastecimento::GravaAbastecimento(QString& hora, const TDadosAbast
                     throw;
                 // Its box comes from the caller once the transaction has
                 // ended: a box never holds a transaction and its locks.
-                const QString mensagem = MensagemDe(e);
-                m_insercaoFalhou = true;
-                m_motivoInsercao = mensagem;
+                r.InsercaoFalhou = true;
+                r.MotivoInsercao = MensagemDe(e);
                 m_log.GravaLogErro(
                     QStringLiteral("Erro ao tentar gravar o abastecimento:  Sequencia: ") +
-                    QString::number(sequencia) + QStringLiteral(" Data: ") + DateToStr(data) +
-                    QStringLiteral(" Hora: ") + hora + QStringLiteral(" Bico: ") + a.CodBico +
-                    QStringLiteral(" Erro: ") + mensagem);
+                    QString::number(sequencia) + QStringLiteral(" Data: ") + DateToStr(a.Dia) +
+                    QStringLiteral(" Hora: ") + hora + QStringLiteral(" Bico: ") + bico.CodBico +
+                    QStringLiteral(" Erro: ") + r.MotivoInsercao);
             }
         }
 
         // An earlier attempt at this fueling, undone, left its line already.
         if (!m_linhaJaEscrita) {
-            m_log.EscreveLinhaLog(a.Data, hora, a.CodBico, a.Litragem, a.Valor, a.PrecoUnit,
-                                  QString::number(LeSequencia()), QString::number(a.Id),
+            m_log.EscreveLinhaLog(a.Data, hora, bico.CodBico, a.Litros, a.Valor, a.PrecoUnit,
+                                  QString::number(LeSequencia()), QString::number(a.Registro),
                                   a.CodigoConcentrador);
             m_linhaEscrita = true;
         }
-        if (a.Id == UltimoRegistroDoCiclo && !m_semIncremento)
+        if (a.Registro == UltimoRegistroDoCiclo && !m_semIncremento)
             IncrementaSequencia();
     } catch (...) {
         RelancaComMensagem(QStringLiteral("Erro ao Gravar o Abastecimento"));
     }
+    return r;
 }
 
 int TGravacaoAbastecimento::LeSequencia() {
@@ -158,37 +164,48 @@ int TGravacaoAbastecimento::LeSequencia() {
     return m_paraPosto.AsInteger(QStringLiteral("SequenciaAbast"));
 }
 
+int TGravacaoAbastecimento::Sequencia() {
+    // What start-up read, kept up to date by the increments of this run; read
+    // again only once it may be ahead of the database.
+    if (!m_sequencia) {
+        if (m_releSequencia || !m_sequenciaAbast.Active()) {
+            m_sequenciaAbast.Close();
+            m_sequenciaAbast.Open();
+            m_releSequencia = false;
+        }
+        m_sequencia = m_sequenciaAbast.AsInteger(QStringLiteral("SequenciaAbast"));
+    }
+    return *m_sequencia;
+}
+
 void TGravacaoAbastecimento::IncrementaSequencia() {
     m_incrementoNaUnidade = true;
     try {
-        if (m_cacheSujo)
-            RecarregaCache();
-        const QString campo = QStringLiteral("SequenciaAbast");
-        m_sequenciaAbast.Edit();
-        m_sequenciaAbast.SetField(campo, m_sequenciaAbast.AsInteger(campo) + 1);
-        m_sequenciaAbast.Post();
-        // An edit whose row changed since it was read writes nothing; that
-        // must never pass for a stored increment.
-        if (m_sequenciaAbast.ApplyUpdates() < 1)
+        const int lida = Sequencia();
+        TQuery incrementa;
+        incrementa.SetConnection(&m_conexao);
+        incrementa.SetSQL(SqlIncrementaSequencia());
+        incrementa.ParamInteger(QStringLiteral("PNova"), lida + 1);
+        incrementa.ParamInteger(QStringLiteral("PLida"), lida);
+        // A row changed since it was read is not written; that must never
+        // pass for a stored increment.
+        if (incrementa.ExecSQL() < 1)
             throw EErro(QString());
+        m_sequencia = lida + 1;
     } catch (...) {
-        // The cache may hold the unapplied value; never count on from it.
-        m_cacheSujo = true;
+        // Never count on from a value the database may not have.
+        m_sequencia.reset();
+        m_releSequencia = true;
         RelancaComMensagem(QStringLiteral("Erro ao Atualizar a Sequência de Abastecimentos."));
     }
     m_recarrega = true;
 }
 
 void TGravacaoAbastecimento::DescartaIncremento() {
-    // The cache holds a value the database no longer has (undone, or never
-    // applied); until it is read again no increment may start from it.
-    m_cacheSujo = true;
+    // The cache holds a value the database no longer has (undone): read
+    // again now, or, when that fails, before the next increment.
     m_incrementoNaUnidade = false;
-    RecarregaCache();
-}
-
-void TGravacaoAbastecimento::RecarregaCache() {
-    m_sequenciaAbast.Close();
-    m_sequenciaAbast.Open();
-    m_cacheSujo = false;
+    m_sequencia.reset();
+    m_releSequencia = true;
+    Sequencia();
 }

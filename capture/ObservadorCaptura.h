@@ -1,21 +1,8 @@
 #pragma once
 
-#include <QString>
 #include <vector>
 
-// A fueling committed to MvAbast, as the capture stored it.
-struct TAbastecimentoGravado {
-    QString CodBico;
-    QString CodigoConcentrador;
-    QString Data;  // "dd/mm/yyyy", as the concentrator dated it
-    QString Hora;  // "hh:mm" or "hh:mm:ss"
-    double Litros = 0;
-    double Valor = 0;
-    double PrecoUnit = 0;
-    // The nozzle's registered price (PrecoVenda) in the fueling's own
-    // transaction; negative when unknown.
-    double PrecoCadastro = -1;
-};
+#include "capture/DadosAbastecimento.h"
 
 // What whoever watches the station (its health file, the checks on prices
 // and the concentrator's clock) learns from the capture. Called after the

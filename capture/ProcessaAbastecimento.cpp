@@ -9,11 +9,10 @@
 #include "base/Erro.h"
 #include "base/RegistroLog.h"
 #include "base/Utilitarios.h"
-#include "base/Win1252.h"
 #include "capture/Estacao.h"
+#include "concentrator/EnderecoBico.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
-#include "data/DataSetEditavel.h"
 #include "data/ErroBanco.h"
 #include "data/Transacao.h"
 
@@ -39,71 +38,10 @@ QString SqlAbastecimentoGravado() {
         "And Id = :PId And EncerranteFinal Between :PMinimo And :PMaximo");
 }
 
-QString CodigoConcentradorDe(const QString& codigoHexadecimal) {
-    bool ok = !codigoHexadecimal.isEmpty();
-    int numero = 0;
-    for (QChar c : codigoHexadecimal) {
-        const int digito = c.isDigit() && c.unicode() < 128                 ? c.unicode() - '0'
-                           : c >= QLatin1Char('A') && c <= QLatin1Char('F') ? c.unicode() - 'A' + 10
-                           : c >= QLatin1Char('a') && c <= QLatin1Char('f') ? c.unicode() - 'a' + 10
-                                                                            : -1;
-        if (digito < 0) {
-            ok = false;
-            break;
-        }
-        numero = numero * 16 + digito;
-    }
-    if (!ok)
-        throw EErro(QStringLiteral("'%1' não é um valor inteiro válido").arg(codigoHexadecimal));
-    return FormatFloat(QStringLiteral("000"), numero);
-}
-
 QString TextoErroLeitura(const QString& mensagem) {
     return QStringLiteral("Ocorreu um erro ao realizar a leitura do abastecimento:") +
            QLatin1Char('\r') + mensagem + QLatin1Char('\r') +
            QStringLiteral("Feche o sistema de conexão com o concentrador e o reinicie novamente!");
-}
-
-namespace {
-QString Texto(const std::string& bytes) {
-    return De1252(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-// Litres or a totalizer that are not numbers: no such fueling can be stored,
-// and it is not an empty record either.
-template <typename TRegistro>
-QString NumerosInvalidos(const TRegistro& registro) {
-    if (std::isfinite(registro.TotalLitros()) && std::isfinite(registro.Encerrante()))
-        return QString();
-    return QStringLiteral(
-               "O registro traz litros ou encerrante que não são números (litros: %1, "
-               "encerrante: %2)")
-        .arg(registro.TotalLitros())
-        .arg(registro.Encerrante());
-}
-
-template <typename TRegistro>
-QString Defeito(const TRegistro& registro) {
-    if (QString invalidos = NumerosInvalidos(registro); !invalidos.isEmpty())
-        return invalidos;
-    try {
-        CodigoConcentradorDe(Texto(registro.CodBico()));
-        StrToDate(Texto(registro.Data()));
-        StrToTime(Texto(registro.Hora()));
-    } catch (const std::exception& e) {
-        return MensagemDe(e);
-    }
-    return QString();
-}
-
-}  // namespace
-
-QString DefeitoPermanente(const TAbastecimento& registro) {
-    return Defeito(registro);
-}
-
-QString DefeitoPermanente(const TAbastecimentoFid& registro) {
-    return Defeito(registro);
 }
 
 TCapturaAbastecimento::TCapturaAbastecimento(TAmbiente ambiente)
@@ -112,21 +50,17 @@ TCapturaAbastecimento::TCapturaAbastecimento(TAmbiente ambiente)
       m_continuidade(m_ambiente.Log, m_ambiente.Observadores) {}
 
 void TCapturaAbastecimento::ProcessaAbastecimento(const TAbastecimento& registro) {
-    Mostra(Armazena(registro));
+    Processa(TAbastecimentoLido::De(registro));
 }
 
 void TCapturaAbastecimento::ProcessaAbastecimentoFID(const TAbastecimentoFid& registro) {
-    Mostra(Armazena(registro));
+    Processa(TAbastecimentoLido::De(registro));
 }
 
-TResultadoCaptura TCapturaAbastecimento::Armazena(const TAbastecimento& registro,
-                                                  bool linhaJaEscrita) {
-    return Processa(registro, linhaJaEscrita);
-}
-
-TResultadoCaptura TCapturaAbastecimento::Armazena(const TAbastecimentoFid& registro,
-                                                  bool linhaJaEscrita) {
-    return Processa(registro, linhaJaEscrita);
+TResultadoCaptura TCapturaAbastecimento::Processa(const TAbastecimentoLido& abastecimento) {
+    TResultadoCaptura r = Armazena(abastecimento);
+    Mostra(r);
+    return r;
 }
 
 void TCapturaAbastecimento::Mostra(const TResultadoCaptura& r) {
@@ -142,166 +76,141 @@ void TCapturaAbastecimento::Mostra(const TResultadoCaptura& r) {
     }
 }
 
-bool TCapturaAbastecimento::JaGravado(const TAbastecimento& registro) {
-    return Existe(registro);
-}
-
-bool TCapturaAbastecimento::JaGravado(const TAbastecimentoFid& registro) {
-    return Existe(registro);
-}
-
-template <typename TRegistro>
-bool TCapturaAbastecimento::Existe(const TRegistro& registro) {
-    QDate data;
-    try {
-        m_codigoConcentrador = CodigoConcentradorDe(Texto(registro.CodBico()));
-        data = StrToDate(Texto(registro.Data()));
-    } catch (const std::exception&) {
+bool TCapturaAbastecimento::JaGravado(const TAbastecimentoLido& a) {
+    if (a.CodigoConcentrador.isEmpty() || !a.Dia.isValid())
         return false;
-    }
-    if (!AbreBicos())
+    m_codigoConcentrador = a.CodigoConcentrador;
+    const std::optional<TBicoAbastecimento> bico = AbreBicos(m_codigoConcentrador);
+    if (!bico)
         return false;
     TQuery q;
     q.SetConnection(&m_ambiente.Estacao.CnVarmeno());
     q.SetSQL(SqlAbastecimentoGravado());
-    q.ParamDate(QStringLiteral("PData"), data);
-    q.ParamText(QStringLiteral("PCodBico"),
-                m_ambiente.Estacao.Bombas().AsString(QStringLiteral("CodBico")));
-    q.ParamInteger(QStringLiteral("PId"), registro.Registro());
-    q.ParamDouble(QStringLiteral("PMinimo"), registro.Encerrante() - 0.0005);
-    q.ParamDouble(QStringLiteral("PMaximo"), registro.Encerrante() + 0.0005);
+    q.ParamDate(QStringLiteral("PData"), a.Dia);
+    q.ParamText(QStringLiteral("PCodBico"), bico->CodBico);
+    q.ParamInteger(QStringLiteral("PId"), a.Registro);
+    q.ParamDouble(QStringLiteral("PMinimo"), a.Encerrante - 0.0005);
+    q.ParamDouble(QStringLiteral("PMaximo"), a.Encerrante + 0.0005);
     q.Open();
     return q.AsInteger(QStringLiteral("N")) > 0;
 }
 
-bool TCapturaAbastecimento::AbreBicos() {
+std::optional<TBicoAbastecimento> TCapturaAbastecimento::AbreBicos(
+    const QString& codigoConcentrador) {
     TDataSet& bombas = m_ambiente.Estacao.Bombas();
     bombas.Close();
     bombas.SetSQL(SqlBombas());
-    bombas.ParamText(QStringLiteral("PConcentrador"), m_codigoConcentrador);
+    bombas.ParamText(QStringLiteral("PConcentrador"), codigoConcentrador);
     bombas.Open();
-    return !bombas.IsEmpty();
+    if (bombas.IsEmpty())
+        return std::nullopt;
+    return TBicoAbastecimento{
+        .CodBico = bombas.AsString(QStringLiteral("CodBico")),
+        .DescricaoBico = bombas.AsString(QStringLiteral("DescricaoBico")),
+        .Grade = bombas.AsString(QStringLiteral("Grade")),
+        .CodProd = bombas.AsString(QStringLiteral("CodProd")),
+        .DescricaoProduto = bombas.AsString(QStringLiteral("DescricaoProduto")),
+    };
 }
 
-template <typename TRegistro>
-TResultadoCaptura TCapturaAbastecimento::Processa(const TRegistro& registro, bool linhaJaEscrita) {
+TResultadoCaptura TCapturaAbastecimento::Armazena(const TAbastecimentoLido& abastecimento,
+                                                  bool linhaJaEscrita) {
+    TResultadoCaptura r = Tenta(abastecimento, linhaJaEscrita);
+    m_desfecho = r.Desfecho;
+    return r;
+}
+
+TResultadoCaptura TCapturaAbastecimento::Tenta(const TAbastecimentoLido& a, bool linhaJaEscrita) {
     TResultadoCaptura r;
-    // What the getters tell, whichever way this ends.
-    const auto guarda = qScopeGuard([&] {
-        m_desfecho = r.Desfecho;
-        m_motivo = r.Motivo;
-    });
-    if (!registro.Presente())
+    if (!a.Presente)
         return r;
     QString codBico;
     // Once the fueling is stored or given up, whatever happened.
     const auto confere = qScopeGuard([&] {
         if (r.Desfecho == TDesfechoCaptura::Gravado)
-            m_continuidade.Gravado(codBico, registro.Registro(), registro.TotalLitros(),
-                                   registro.Encerrante());
+            m_continuidade.Gravado(codBico, a.Registro, a.Litros, a.Encerrante);
         else
-            m_continuidade.Entregue(registro.Registro());
+            m_continuidade.Entregue(a.Registro);
     });
-    if (const QString invalidos = NumerosInvalidos(registro); !invalidos.isEmpty()) {
-        ErroLeitura(r, invalidos, TDesfechoCaptura::Falhou);
+    // Litres or a totalizer that are no numbers: no such fueling can be
+    // stored, and it is no empty record either.
+    if (!std::isfinite(a.Litros) || !std::isfinite(a.Encerrante)) {
+        ErroLeitura(r, a.Defeito, TDesfechoCaptura::Falhou);
         return r;
     }
-    if (Arredonda(registro.TotalLitros(), 2) == 0 || Arredonda(registro.PU(), 2) == 0) {
+    if (a.SemVolumeOuPreco()) {
         Avisa(m_ambiente.Observadores, [](TObservadorCaptura& o) { o.Descartado(); });
         return r;
     }
 
     try {
-        m_codigoConcentrador = CodigoConcentradorDe(Texto(registro.CodBico()));
-        QString codFid;
-        if constexpr (requires { registro.CodFid(); })
-            codFid = Texto(registro.CodFid());
+        if (a.CodigoConcentrador.isEmpty())
+            throw EErro(a.Defeito);
+        m_codigoConcentrador = a.CodigoConcentrador;
 
         // The lookup runs in the fueling's own transaction: one transaction a
         // fueling, not one for each statement before it (with forced writes
         // each costs the disk a flush). Undone before the error is handled
         // below, when not confirmed.
-        m_gravacao.InicioDaUnidade();
-        m_gravacao.DefineLinhaJaEscrita(linhaJaEscrita);
+        m_gravacao.InicioDaUnidade(linhaJaEscrita);
         TTransacao unidade(m_ambiente.Estacao.CnVarmeno(), TDonoTransacao::Ciclo);
-        if (!AbreBicos()) {
+        const std::optional<TBicoAbastecimento> bico = AbreBicos(m_codigoConcentrador);
+        if (!bico) {
             r.Desfecho = TDesfechoCaptura::BicoDesconhecido;
             r.Motivo = QStringLiteral(
                            "O sistema não encontrou nenhum bico relacionado com o "
                            "concentrador ") +
                        m_codigoConcentrador + QStringLiteral(" ID: ") +
-                       PreencheZeros(QString::number(registro.Registro()), 3) +
-                       QStringLiteral(" Dinheiro: ") + FloatToStr(registro.TotalDinheiro()) +
-                       QStringLiteral(" Litros: ") + FloatToStr(registro.TotalLitros());
+                       PreencheZeros(QString::number(a.Registro), 3) +
+                       QStringLiteral(" Dinheiro: ") + FloatToStr(a.Valor) +
+                       QStringLiteral(" Litros: ") + FloatToStr(a.Litros);
             // Nothing of this fueling is left open while it is told.
             unidade.Desfaz();
             m_ambiente.Log.GravaLogErro(r.Motivo);
             return r;
         }
+        codBico = bico->CodBico;
+        PreparaContinuidade(a.Dia);
 
-        PreparaContinuidade(Texto(registro.Data()));
-
-        if (!m_impreDescBicoLido) {
-            m_impreDescBico =
-                m_ambiente.Estacao.ParaPosto().AsString(QStringLiteral("ImpreDescBico"));
-            m_impreDescBicoLido = true;
-        }
-        const TDataSet& bombas = m_ambiente.Estacao.Bombas();
-        TDadosAbastecimento a;
-        a.Data = Texto(registro.Data());
-        a.CodBico = bombas.AsString(QStringLiteral("CodBico"));
-        codBico = a.CodBico;
-        a.Combustivel = bombas.AsString(m_impreDescBico == QLatin1String("S")
-                                            ? QStringLiteral("DescricaoBico")
-                                            : QStringLiteral("DescricaoProduto"));
-        a.CodProd = bombas.AsString(QStringLiteral("CodProd"));
-        a.CodGrade = SubstituiTexto(bombas.AsString(QStringLiteral("Grade")), QStringLiteral("/"),
-                                    QString());
-        a.CodFid = codFid;
-        a.Litragem = registro.TotalLitros();
-        a.Valor = registro.TotalDinheiro();
-        a.PrecoUnit = registro.PU();
-        a.Desconto = 0;
-        a.EncerranteFinal = registro.Encerrante();
-        a.Id = registro.Registro();
-        a.CodigoConcentrador = m_codigoConcentrador;
-        QString hora = Texto(registro.Hora());
-        double precoCadastro = -1;
+        TAbastecimentoGravado gravado;
+        TResultadoGravacao g;
         {
-            const auto linha = qScopeGuard([&] { r.LinhaEscrita = m_gravacao.LinhaEscrita(); });
-            m_gravacao.GravaAbastecimento(hora, a);
-            precoCadastro = PrecoCadastro(a.CodBico);
+            const auto linha =
+                qScopeGuard([&] { r.LinhaEscrita = m_gravacao.LinhaEscritaNaUnidade(); });
+            g = Grava(a, *bico, gravado);
             unidade.Confirma();
         }
-        if (m_gravacao.InsercaoFalhou()) {
+        if (g.InsercaoFalhou) {
             r.Desfecho = TDesfechoCaptura::GravadoSemLinha;
-            r.Motivo = m_gravacao.MotivoInsercao();
+            r.Motivo = g.MotivoInsercao;
         } else {
             r.Desfecho = TDesfechoCaptura::Gravado;
-            r.Gravado = TAbastecimentoGravado{a.CodBico,   a.CodigoConcentrador, a.Data,
-                                              hora,        a.Litragem,           a.Valor,
-                                              a.PrecoUnit, precoCadastro};
+            r.Gravado = gravado;
             Avisa(m_ambiente.Observadores, [&r](TObservadorCaptura& o) { o.Gravado(*r.Gravado); });
         }
         if (m_ambiente.ProcessaEventos)
             m_ambiente.ProcessaEventos();
     } catch (const std::exception& e) {
-        const auto* banco = dynamic_cast<const EErroBanco*>(&e);
-        if (ConexaoCaiu(e, m_ambiente.Estacao.CnVarmeno()))
-            ErroLeitura(r, MensagemDe(e), TDesfechoCaptura::SemConexao);
-        else if (RegistroBloqueado(e))
-            ErroLeitura(r, MensagemDe(e), TDesfechoCaptura::Bloqueado);
-        else if (FaltaEstrutura(e))
-            ErroLeitura(r, MensagemDe(e) + QStringLiteral(": ") + banco->TextoBanco(),
-                        TDesfechoCaptura::SemEstrutura);
-        else
-            ErroLeitura(r, MensagemDe(e), TDesfechoCaptura::Falhou);
+        ErroLeitura(r, e);
     } catch (...) {
         ErroLeitura(r, QStringLiteral("Erro desconhecido"),
                     m_ambiente.Estacao.CnVarmeno().Connected() ? TDesfechoCaptura::Falhou
                                                                : TDesfechoCaptura::SemConexao);
     }
     return r;
+}
+
+TResultadoGravacao TCapturaAbastecimento::Grava(const TAbastecimentoLido& a,
+                                                const TBicoAbastecimento& bico,
+                                                TAbastecimentoGravado& gravado) {
+    if (!m_impreDescBico) {
+        m_impreDescBico = m_ambiente.Estacao.ParaPosto().AsString(
+                              QStringLiteral("ImpreDescBico")) == QLatin1String("S");
+    }
+    const QString& combustivel = *m_impreDescBico ? bico.DescricaoBico : bico.DescricaoProduto;
+    const TResultadoGravacao g = m_gravacao.GravaAbastecimento(a, bico, combustivel);
+    gravado = TAbastecimentoGravado{a, bico, g.Hora, PrecoCadastro(bico.CodBico)};
+    return g;
 }
 
 double TCapturaAbastecimento::PrecoCadastro(const QString& codBico) {
@@ -326,15 +235,10 @@ double TCapturaAbastecimento::PrecoCadastro(const QString& codBico) {
     return -1;
 }
 
-void TCapturaAbastecimento::PreparaContinuidade(const QString& data) {
-    if (!m_conferencia || m_continuidade.Carregado())
+void TCapturaAbastecimento::PreparaContinuidade(const QDate& dia) {
+    // An unreadable date fails the storing; a later fueling reads it.
+    if (!m_conferencia || m_continuidade.Carregado() || !dia.isValid())
         return;
-    QDate dia;
-    try {
-        dia = StrToDate(data);
-    } catch (const std::exception&) {
-        return;  // storing fails on the date; a later fueling reads it
-    }
     try {
         m_continuidade.Carrega(m_ambiente.Estacao.CnVarmeno(), dia);
     } catch (const std::exception& e) {
@@ -342,6 +246,21 @@ void TCapturaAbastecimento::PreparaContinuidade(const QString& data) {
         // refusal leaves the check off and the storing as always.
         if (ConexaoCaiu(e, m_ambiente.Estacao.CnVarmeno()))
             throw;
+    }
+}
+
+void TCapturaAbastecimento::ErroLeitura(TResultadoCaptura& r, const std::exception& e) {
+    TConexao& conexao = m_ambiente.Estacao.CnVarmeno();
+    if (ConexaoCaiu(e, conexao)) {
+        ErroLeitura(r, MensagemDe(e), TDesfechoCaptura::SemConexao);
+    } else if (RegistroBloqueado(e)) {
+        ErroLeitura(r, MensagemDe(e), TDesfechoCaptura::Bloqueado);
+    } else if (FaltaEstrutura(e)) {
+        const auto* banco = dynamic_cast<const EErroBanco*>(&e);
+        ErroLeitura(r, MensagemDe(e) + QStringLiteral(": ") + banco->TextoBanco(),
+                    TDesfechoCaptura::SemEstrutura);
+    } else {
+        ErroLeitura(r, MensagemDe(e), TDesfechoCaptura::Falhou);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "capture/Captura.h"
 #include "capture/ContinuidadeAbastecimentos.h"
+#include "capture/DadosAbastecimento.h"
 #include "capture/GravaAbastecimento.h"
 #include "capture/ObservadorCaptura.h"
 #include "data/DataSet.h"
@@ -21,32 +22,20 @@ QString SqlBombas();
 // totalizer.
 QString SqlAbastecimentoGravado();
 
-// The concentrator's hexadecimal nozzle code ("1F", "ff") as the stored
-// three-digit decimal code ("031", "255"). Raises on an empty or
-// non-hexadecimal code.
-QString CodigoConcentradorDe(const QString& codigoHexadecimal);
-
 // The text of the box shown when capturing a fueling fails.
 QString TextoErroLeitura(const QString& mensagem);
 
-// Why a record can never be stored, whatever the database holds: a nozzle
-// code that is not hexadecimal, a date or a time that cannot be read. Empty
-// when nothing in the record itself stands in the way.
-QString DefeitoPermanente(const TAbastecimento& registro);
-QString DefeitoPermanente(const TAbastecimentoFid& registro);
-
-// How the last record handed over ended; what the pending-fuelings journal
-// needs to know whether it can forget the record.
+// How a record handed over ended.
 enum class TDesfechoCaptura {
     SemAbastecimento,  // no fueling, or volume or price rounding to zero
     BicoDesconhecido,  // no nozzle with that code; logged
     Gravado,           // committed, its row with it
     GravadoSemLinha,   // committed, but the INSERT failed (reported)
-    Falhou,            // rolled back, error box shown unless silenced
+    Falhou,            // rolled back; its box is due
     SemConexao,        // rolled back: the link to the database is gone; no box
     Bloqueado,         // rolled back: a row it needs is held by another program; no box
-    // Rolled back: a table or column it uses is gone from the database; box
-    // shown unless silenced. Stored once the structure is back.
+    // Rolled back: a table or column it uses is gone from the database; its
+    // box is due. Stored once the structure is back.
     SemEstrutura,
 };
 
@@ -55,7 +44,9 @@ enum class TDesfechoCaptura {
 // the transaction has ended and its own bookkeeping is on disk.
 struct TResultadoCaptura {
     TDesfechoCaptura Desfecho = TDesfechoCaptura::SemAbastecimento;
-    // Why it was not stored (see MotivoFalha).
+    // Why it was not stored: the failure's message (Falhou, SemConexao, ...),
+    // the error-log line (BicoDesconhecido) or the database's refusal of the
+    // INSERT (GravadoSemLinha).
     QString Motivo;
     // The error box of a failed capture is due, with this message.
     QString Erro;
@@ -70,7 +61,7 @@ struct TResultadoCaptura {
 // one transaction of its own.
 class TCapturaAbastecimento final : public TCaptura {
   public:
-    // Everything belongs to the main window and outlives this object.
+    // Everything belongs to the program and outlives this object.
     struct TAmbiente {
         TEstacao& Estacao;
         TRegistroLog& Log;
@@ -85,56 +76,56 @@ class TCapturaAbastecimento final : public TCaptura {
     explicit TCapturaAbastecimento(TAmbiente ambiente);
     Q_DISABLE_COPY_MOVE(TCapturaAbastecimento)
 
-    // Armazena, then Mostra.
+    // The record decoded, then Processa.
     void ProcessaAbastecimento(const TAbastecimento& registro) override;
     void ProcessaAbastecimentoFID(const TAbastecimentoFid& registro) override;
 
-    // Decodes and stores one record; raises nothing, shows nothing.
-    // `linhaJaEscrita`: an earlier attempt, undone, wrote its activity-log
-    // line already.
-    TResultadoCaptura Armazena(const TAbastecimento& registro, bool linhaJaEscrita = false);
-    TResultadoCaptura Armazena(const TAbastecimentoFid& registro, bool linhaJaEscrita = false);
+    // Armazena, then Mostra.
+    TResultadoCaptura Processa(const TAbastecimentoLido& abastecimento);
+    // Stores one fueling; raises nothing, shows nothing. `linhaJaEscrita`:
+    // an earlier attempt, undone, wrote its activity-log line already.
+    TResultadoCaptura Armazena(const TAbastecimentoLido& abastecimento,
+                               bool linhaJaEscrita = false);
     // The boxes a result calls for, none of them waiting for anyone: the
     // failed INSERT's, and the error path's with the window brought up.
     void Mostra(const TResultadoCaptura& resultado);
 
-    // Looks up the current concentrator code; Bombas stays open on its first
-    // row. True when a nozzle matched.
-    bool AbreBicos();
+    // The nozzle wired to the concentrator code; Bombas stays open on its
+    // first row. None when no nozzle (with its tank and product) matches.
+    std::optional<TBicoAbastecimento> AbreBicos(const QString& codigoConcentrador);
 
     // Whether MvAbast already holds this fueling's row: the same nozzle,
     // date, register number and closing totalizer. False when the record
     // names no known nozzle or its date cannot be read; a database error
     // raises.
-    bool JaGravado(const TAbastecimento& registro);
-    bool JaGravado(const TAbastecimentoFid& registro);
+    bool JaGravado(const TAbastecimentoLido& abastecimento);
 
     // Off, no continuity check runs (fuelings stored out of their order).
     void DefineConferencia(bool conferencia) { m_conferencia = conferencia; }
 
-    // Kept between records: a skipped record leaves it as it was.
+    // The current concentrator code: the last record's that got as far as
+    // the nozzle lookup; a skipped record leaves it as it was.
     const QString& CodigoConcentrador() const { return m_codigoConcentrador; }
+    // How the last record ended (what Armazena returned).
     TDesfechoCaptura Desfecho() const { return m_desfecho; }
-    // Why the record was not stored: the failure's message (Falhou,
-    // SemConexao), the error-log line (BicoDesconhecido) or the database's
-    // refusal of the INSERT (GravadoSemLinha).
-    const QString& MotivoFalha() const { return m_motivo; }
 
     const TObservadoresCaptura& Observadores() const { return m_ambiente.Observadores; }
     TGravacaoAbastecimento& Gravacao() { return m_gravacao; }
     TContinuidadeAbastecimentos& Continuidade() { return m_continuidade; }
 
   private:
-    template <typename TRegistro>
-    TResultadoCaptura Processa(const TRegistro& registro, bool linhaJaEscrita);
-    template <typename TRegistro>
-    bool Existe(const TRegistro& registro);
+    TResultadoCaptura Tenta(const TAbastecimentoLido& a, bool linhaJaEscrita);
     // `desfecho`: Falhou, SemConexao, Bloqueado or SemEstrutura.
     void ErroLeitura(TResultadoCaptura& r, const QString& mensagem, TDesfechoCaptura desfecho);
+    void ErroLeitura(TResultadoCaptura& r, const std::exception& erro);
+    // Stores a fueling whose nozzle is known, in the transaction open, and
+    // fills the row it becomes once committed.
+    TResultadoGravacao Grava(const TAbastecimentoLido& a, const TBicoAbastecimento& bico,
+                             TAbastecimentoGravado& gravado);
     // Reads what came before from MvAbast, once, before the first fueling is
-    // stored, around that fueling's date ("dd/mm/yyyy"); quiet on failure
-    // (the check waits for a later fueling) unless the link is gone.
-    void PreparaContinuidade(const QString& data);
+    // stored, around that fueling's date; quiet on failure (the check waits
+    // for a later fueling) unless the link is gone.
+    void PreparaContinuidade(const QDate& dia);
     // The nozzle's PrecoVenda; negative when it has none or it cannot be read.
     double PrecoCadastro(const QString& codBico);
 
@@ -144,9 +135,7 @@ class TCapturaAbastecimento final : public TCaptura {
     TQuery m_precoVenda;
     QString m_codigoConcentrador;
     // From the station parameters as loaded at start-up, read once.
-    QString m_impreDescBico;
-    bool m_impreDescBicoLido = false;
-    TDesfechoCaptura m_desfecho = TDesfechoCaptura::SemAbastecimento;
-    QString m_motivo;
+    std::optional<bool> m_impreDescBico;
     bool m_conferencia = true;
+    TDesfechoCaptura m_desfecho = TDesfechoCaptura::SemAbastecimento;
 };

@@ -9,32 +9,26 @@
 #include "base/Erro.h"
 #include "base/Utilitarios.h"
 #include "base/Win1252.h"
+#include "capture/DadosAbastecimento.h"
 #include "capture/Estacao.h"
 #include "capture/ProcessaAbastecimento.h"
-#include "capture/registros/Abastecimento.h"
 #include "data/Conexao.h"
 #include "data/ErroBanco.h"
 
 namespace {
 
-QString Texto(const std::string& bytes) {
-    return De1252(bytes.data(), static_cast<qsizetype>(bytes.size()));
+QString Descreve(const TAbastecimentoLido& a) {
+    const QString codigo =
+        a.CodigoConcentrador.isEmpty()
+            ? QStringLiteral("'") + a.Endereco + QStringLiteral("'")
+            : a.CodigoConcentrador + QStringLiteral(" (") + a.Endereco + QStringLiteral(")");
+    return a.Data + QLatin1Char(' ') + a.Hora + QStringLiteral("  bico ") + codigo +
+           QStringLiteral("  ") + FormataNumero(QStringLiteral("0.000"), a.Litros) +
+           QStringLiteral(" litros  valor ") + FormataNumero(QStringLiteral("0.00"), a.Valor);
 }
 
-template <typename TRegistro>
-QString Descreve(const TRegistro& r) {
-    const QString hexa = Texto(r.CodBico());
-    QString codigo;
-    try {
-        codigo = CodigoConcentradorDe(hexa) + QStringLiteral(" (") + hexa + QStringLiteral(")");
-    } catch (const std::exception&) {
-        codigo = QStringLiteral("'") + hexa + QStringLiteral("'");
-    }
-    return Texto(r.Data()) + QLatin1Char(' ') + Texto(r.Hora()) + QStringLiteral("  bico ") +
-           codigo + QStringLiteral("  ") + FormataNumero(QStringLiteral("0.000"), r.TotalLitros()) +
-           QStringLiteral(" litros  valor ") +
-           FormataNumero(QStringLiteral("0.00"), r.TotalDinheiro());
-}
+const QString kSemAbastecimento =
+    QStringLiteral("O registro não traz abastecimento (volume ou preço zero)");
 
 }  // namespace
 
@@ -84,19 +78,22 @@ QString DescreveRegistroRetido(const TRegistroRetido& registro) {
     if (!registro.Defeito.isEmpty())
         texto = QStringLiteral("linha ilegível (") + registro.Defeito + QStringLiteral(")");
     else
-        texto =
-            ComRegistro(registro.Bytes, registro.Forma, [](const auto& r) { return Descreve(r); });
+        texto = Descreve(TAbastecimentoLido::De(registro.Bytes, registro.Forma));
     return texto + QStringLiteral("  motivo: ") + registro.Motivo;
+}
+
+QByteArray LinhaRegistroRetido(const QString& lidoEm, TFormaRegistro forma, const QByteArray& bytes,
+                               const QString& motivo) {
+    QString texto = motivo;
+    texto.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return lidoEm.toLatin1() + ' ' + LetraForma(forma) + ' ' + bytes.toHex().toUpper() + ' ' +
+           Para1252(texto);
 }
 
 QByteArray LinhaRegistroRetido(const TRegistroRetido& registro) {
     if (!registro.Defeito.isEmpty())
         return registro.Linha;
-    QString motivo = registro.Motivo;
-    motivo.replace(QLatin1Char('\r'), QLatin1Char(' '))
-        .replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return registro.LidoEm.toLatin1() + ' ' + LetraForma(registro.Forma) + ' ' +
-           registro.Bytes.toHex().toUpper() + ' ' + Para1252(motivo);
+    return LinhaRegistroRetido(registro.LidoEm, registro.Forma, registro.Bytes, registro.Motivo);
 }
 
 void ReescreveRegistrosRetidos(const QString& caminho,
@@ -114,6 +111,9 @@ TResultadoRetidos GravaRegistrosRetidos(const QString& caminho, TCapturaAbasteci
     std::vector<TRegistroRetido> registros = LeRegistrosRetidos(caminho);
     std::vector<TRegistroRetido> ficam;
     bool mudou = false;
+    // Each record as it was read: a FID record with its tag, a standard one
+    // without (storing looks at the record's form too).
+    estacao.DefineUsaFid(true);
     // Reported here, one line per record, never in a box each: Armazena
     // shows nothing.
     for (TRegistroRetido& r : registros) {
@@ -124,12 +124,9 @@ TResultadoRetidos GravaRegistrosRetidos(const QString& caminho, TCapturaAbasteci
             ficam.push_back(std::move(r));
             continue;
         }
-        estacao.DefineUsaFid(r.Forma == TFormaRegistro::Fid);
+        const TAbastecimentoLido abastecimento = TAbastecimentoLido::De(r.Bytes, r.Forma);
         try {
-            const bool jaGravado = ComRegistro(r.Bytes, r.Forma, [&captura](const auto& registro) {
-                return captura.JaGravado(registro);
-            });
-            if (jaGravado) {
+            if (captura.JaGravado(abastecimento)) {
                 ++resultado.JaGravados;
                 mudou = true;
                 relata(QStringLiteral("Já estava no banco, retirado: ") +
@@ -146,34 +143,24 @@ TResultadoRetidos GravaRegistrosRetidos(const QString& caminho, TCapturaAbasteci
             // Any other refusal: storing it says what is wrong.
         }
 
-        const TResultadoCaptura resultadoCaptura =
-            ComRegistro(r.Bytes, r.Forma,
-                        [&captura](const auto& registro) { return captura.Armazena(registro); });
-        switch (resultadoCaptura.Desfecho) {
-            case TDesfechoCaptura::Gravado:
-                ++resultado.Gravados;
-                mudou = true;
-                relata(QStringLiteral("Gravado: ") + DescreveRegistroRetido(r));
-                continue;
-            case TDesfechoCaptura::SemConexao:
-                resultado.Interrompido = true;
-                ++resultado.Retidos;
-                ficam.push_back(std::move(r));
-                continue;
-            case TDesfechoCaptura::SemAbastecimento:
-                r.Motivo =
-                    QStringLiteral("O registro não traz abastecimento (volume ou preço zero)");
-                break;
-            case TDesfechoCaptura::BicoDesconhecido:
-            case TDesfechoCaptura::GravadoSemLinha:
-            case TDesfechoCaptura::Falhou:
-            case TDesfechoCaptura::Bloqueado:
-            case TDesfechoCaptura::SemEstrutura:
-                r.Motivo = resultadoCaptura.Motivo;
-                break;
+        // What the journal would decide is not asked here: a kept record is
+        // stored, or it stays with its new reason, or the link went.
+        const TResultadoCaptura gravacao = captura.Armazena(abastecimento);
+        if (gravacao.Desfecho == TDesfechoCaptura::Gravado) {
+            ++resultado.Gravados;
+            mudou = true;
+            relata(QStringLiteral("Gravado: ") + DescreveRegistroRetido(r));
+            continue;
         }
-        mudou = true;
         ++resultado.Retidos;
+        if (gravacao.Desfecho == TDesfechoCaptura::SemConexao) {
+            resultado.Interrompido = true;
+            ficam.push_back(std::move(r));
+            continue;
+        }
+        r.Motivo = gravacao.Desfecho == TDesfechoCaptura::SemAbastecimento ? kSemAbastecimento
+                                                                           : gravacao.Motivo;
+        mudou = true;
         relata(QStringLiteral("Continua retido: ") + DescreveRegistroRetido(r));
         ficam.push_back(std::move(r));
     }

@@ -28,7 +28,12 @@ std::vector<TRegistroRetido> LeRegistrosRetidos(const QString& caminho);
 // Date, time, nozzle code, litres, amount and reason, in one line.
 QString DescreveRegistroRetido(const TRegistroRetido& registro);
 
-// The line of a kept record with its (new) reason, Windows-1252 text.
+// The one format of a line of the file, Windows-1252, without its line end;
+// the line break of a reason becomes a blank.
+QByteArray LinhaRegistroRetido(const QString& lidoEm, TFormaRegistro forma, const QByteArray& bytes,
+                               const QString& motivo);
+// The line of a kept record with its (new) reason; an unreadable line as it
+// was.
 QByteArray LinhaRegistroRetido(const TRegistroRetido& registro);
 
 // Replaces the file's content whole (a copy written, flushed and renamed over
@@ -47,7 +52,8 @@ struct TResultadoRetidos {
 // Stores each kept record again through `captura` (the program's own
 // decoding and storing), skips one whose row is already in MvAbast, keeps
 // what still fails with its new reason, and rewrites the file with what is
-// still kept. `estacao` is the capture's; its FID switch is set per record.
+// still kept. `estacao` is the capture's; its FID switch is turned on, so a
+// FID record keeps its tag.
 // `relata` receives one Portuguese line per record.
 TResultadoRetidos GravaRegistrosRetidos(const QString& caminho, TCapturaAbastecimento& captura,
                                         TEstacao& estacao,

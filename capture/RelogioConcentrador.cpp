@@ -12,14 +12,6 @@ constexpr qint64 kDia = 24 * kHora;
 constexpr qint64 kAdiantamentoMaximo = 5 * kMinuto;
 constexpr qint64 kAtrasoMaximo = kDia;
 
-// "hh:mm" or "hh:mm:ss" on a "dd/mm/yyyy" date; invalid when unreadable.
-QDateTime DataHora(const QString& data, const QString& hora) {
-    const QDate d = QDate::fromString(data, QStringLiteral("dd/MM/yyyy"));
-    QTime h = QTime::fromString(hora, QStringLiteral("hh:mm:ss"));
-    if (!h.isValid())
-        h = QTime::fromString(hora, QStringLiteral("hh:mm"));
-    return QDateTime(d, h);
-}
 }  // namespace
 
 void TLigacaoConcentrador::Respondeu(qint64 agoraMs) {
@@ -76,7 +68,7 @@ void TConferenciaRelogioConcentrador::Lido(bool abastecimento) {
 }
 
 void TConferenciaRelogioConcentrador::Gravado(const TAbastecimentoGravado& abastecimento) {
-    const QDateTime data = DataHora(abastecimento.Data, abastecimento.Hora);
+    const QDateTime data = abastecimento.Momento();
     if (!data.isValid())
         return;
     const qint64 agoraMs = m_cronometro.Milissegundos();

@@ -12,6 +12,7 @@
 #include "base/Erro.h"
 #include "base/Utilitarios.h"
 #include "base/Win1252.h"
+#include "concentrator/EnderecoBico.h"
 
 namespace {
 
@@ -51,12 +52,6 @@ TCompanyTec::TCompanyTec(QString diretorioPrograma)
 
 QString TCompanyTec::NomeBiblioteca() {
     return QStringLiteral("libCompanytec.so");
-}
-
-QString TCompanyTec::EnderecoBico(const QString& codigo) {
-    const int numero = StrToInt(codigo);
-    // A negative number comes out as its 32-bit two's complement.
-    return QString::number(static_cast<quint32>(numero), 16).toUpper().rightJustified(2, u'0');
 }
 
 void TCompanyTec::PCarregaDllConcentrador() {

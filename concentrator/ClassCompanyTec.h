@@ -35,11 +35,8 @@ class TCompanyTec final : public TConcentrador {
     // The bound entry points, one per export, named after it.
     const companytec::TEntradas& Entradas() const { return m_entradas; }
 
-    // The library's file name, and the decimal nozzle code as the library's
-    // upper-case hexadecimal address ("004" -> "04"); raises the integer
-    // conversion error on a code that is not a decimal integer.
+    // The library's file name.
     static QString NomeBiblioteca();
-    static QString EnderecoBico(const QString& codigo);
 
   private:
     QString m_diretorioPrograma;

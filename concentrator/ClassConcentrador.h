@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "capture/registros/Abastecimento.h"
+#include "concentrator/CompanytecApi.h"
 
 // The concentrator as the rest of the system sees it: fifteen operations in
 // slot order, each doing nothing by default.
@@ -33,6 +34,7 @@ class TConcentrador {
     virtual void AcertaDataHora() {}                                          // 14
     // clang-format on
 
-    // The last totalizer reading, overwritten whole by LerEncerrante.
+    // The last totalizer reading, overwritten whole by LerEncerrante (whose
+    // Tipo is companytec::ModoEncerranteL, the reading in litres).
     TLeituraEncerrante Encerrante;
 };

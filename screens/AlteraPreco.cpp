@@ -16,7 +16,8 @@
 #include "base/Erro.h"
 #include "base/Utilitarios.h"
 #include "capture/AlteracoesPreco.h"
-#include "concentrator/ClassCompanyTec.h"
+#include "concentrator/ClassConcentrador.h"
+#include "concentrator/EnderecoBico.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
 #include "data/Transacao.h"
@@ -257,7 +258,7 @@ void TFAlteraPreco::GravaPreco(TQuery& grava, int linha) {
 
 void TFAlteraPreco::EnviaPreco(int linha) {
     const double preco = StrToFloat(Celula(linha, ColPreco));
-    const QString endereco = TCompanyTec::EnderecoBico(Celula(linha, ColConcentrador));
+    const QString endereco = EnderecoBico(Celula(linha, ColConcentrador));
     Ambiente().Driver().AlteraPrecoBico(endereco, 3, preco);
 }
 

@@ -5,13 +5,8 @@
 #include "base/Win1252.h"
 #include "concentrator/ClassConcentrador.h"
 
-namespace {
-// The reading mode of the totalizer in litres, the letter L.
-constexpr char ModoLeitura = 76;
-}  // namespace
-
 std::optional<double> LeEncerranteBico(TConcentrador& driver, const QString& codigoConcentrador) {
-    driver.LerEncerrante(ModoLeitura, codigoConcentrador);
+    driver.LerEncerrante(static_cast<char>(companytec::ModoEncerranteL), codigoConcentrador);
     const std::string codigo = driver.Encerrante.Codigo();
     const double valor = driver.Encerrante.Valor();
     if (valor > 0 && De1252(codigo.data(), qsizetype(codigo.size())) == codigoConcentrador)

@@ -522,9 +522,9 @@ TEST_F(Janela, RelogioDoConcentradorNoAlertaDaBandeja) {
                      [&](const QString& titulo, const QString&) { baloes << titulo; });
     auto gravado = [&](const char* hora) {
         TAbastecimentoGravado a;
-        a.CodBico = QStringLiteral("01");
-        a.Data = relogio.Hoje().toString(QStringLiteral("dd/MM/yyyy"));
-        a.Hora = QString::fromLatin1(hora);
+        a.Bico.CodBico = QStringLiteral("01");
+        a.Lido.Dia = relogio.Hoje();
+        a.Hora = QTime::fromString(QString::fromLatin1(hora), QStringLiteral("hh:mm:ss"));
         // As the capture tells them; the station has no nozzle 01, so the
         // price check finds nothing to compare.
         for (TObservadorCaptura* o : m.Comunicador().AmbienteCaptura().Observadores)

@@ -15,6 +15,19 @@ namespace {
 
 constexpr qint64 kMinuto = qint64{60} * 1000;
 
+// A fueling of nozzle 01 as the capture tells it, dated as the concentrator
+// dated it ("hh:mm" or "hh:mm:ss"); a date that cannot be read stays invalid.
+TAbastecimentoGravado GravadoEm(const char* data, const char* hora) {
+    TAbastecimentoGravado a;
+    a.Bico.CodBico = QStringLiteral("01");
+    a.Lido.Data = QString::fromLatin1(data);
+    a.Lido.Hora = QString::fromLatin1(hora);
+    a.Lido.Dia = QDate::fromString(a.Lido.Data, QStringLiteral("dd/MM/yyyy"));
+    a.Hora = QTime::fromString(a.Lido.Hora, a.Lido.Hora.size() == 5 ? QStringLiteral("hh:mm")
+                                                                    : QStringLiteral("hh:mm:ss"));
+    return a;
+}
+
 TEST(ConferenciaPreco, PrecoSuspeitoSoAlemDaTerceiraCasaESemAlteracaoRecente) {
     TCronometroFixo cronometro;
     TAlteracoesPreco alteracoes(cronometro);
@@ -146,13 +159,7 @@ TEST(RelogioConcentrador, UmaLinhaPorHoraEAlertaQueSegueOUltimoAbastecimento) {
     TRelogioFixo relogio;  // 25/12/2024 14:35:00
     TCronometroFixo cronometro;
     TConferenciaRelogioConcentrador conferencia(log, relogio, cronometro);
-    auto abastecimento = [](const char* data, const char* hora) {
-        TAbastecimentoGravado a;
-        a.CodBico = QStringLiteral("01");
-        a.Data = QString::fromLatin1(data);
-        a.Hora = QString::fromLatin1(hora);
-        return a;
-    };
+    const auto abastecimento = GravadoEm;
     const QString linha12 = TextoRelogioConcentrador(qint64{12} * 60);
 
     conferencia.Gravado(abastecimento("25/12/2024", "14:47:00"));
@@ -206,10 +213,7 @@ TEST(RelogioConcentrador, FilaAcumuladaNaoAcusaRelogioAtrasado) {
     TRelogioFixo relogio;  // 25/12/2024 14:35:00
     TCronometroFixo cronometro;
     TConferenciaRelogioConcentrador conferencia(log, relogio, cronometro);
-    TAbastecimentoGravado antigo;
-    antigo.CodBico = QStringLiteral("01");
-    antigo.Data = QStringLiteral("21/12/2024");
-    antigo.Hora = QStringLiteral("18:00:00");
+    const TAbastecimentoGravado antigo = GravadoEm("21/12/2024", "18:00:00");
     // Fifteen minutes of a backlog draining, a fueling at every read.
     for (int i = 0; i < 900; ++i) {
         conferencia.Lido(true);

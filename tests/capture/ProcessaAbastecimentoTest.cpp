@@ -23,19 +23,6 @@ TCampos ComCodigo(const std::string& codigo) {
     return c;
 }
 
-TEST(CodigoConcentrador, HexadecimalViraTresDigitosDecimais) {
-    const struct {
-        const char* Hex;
-        const char* Decimal;
-    } casos[] = {{"1F", "031"}, {"05", "005"}, {"ff", "255"},
-                 {"0A", "010"}, {"00", "000"}, {"7", "007"}};
-    for (const auto& c : casos)
-        EXPECT_EQ(CodigoConcentradorDe(QString::fromLatin1(c.Hex)), QString::fromLatin1(c.Decimal))
-            << c.Hex;
-    for (const char* invalido : {"", "G1", "1G", " 5", "-1", "0x"})
-        EXPECT_THROW(CodigoConcentradorDe(QString::fromLatin1(invalido)), EErro) << invalido;
-}
-
 TEST(Captura, GravaAsQuinzeColunasEALinhaDoLog) {
     TEstacaoTeste e;
     e.Captura->ProcessaAbastecimento(RegistroPadrao(TCampos()));

@@ -18,6 +18,7 @@
 #include "base/Erro.h"
 #include "base/FormatSettings.h"
 #include "concentrator/ClassCompanyTec.h"
+#include "concentrator/EnderecoBico.h"
 
 namespace {
 
@@ -255,7 +256,7 @@ TEST_F(CompanyTec, CodigoDecimalViraEnderecoHexadecimal) {
         {"132", "84"}, {"4", "04"},   {"0", "00"},   {"4095", "FFF"}};
     QList<QByteArray> esperadas;
     for (const auto& [codigo, endereco] : casos) {
-        EXPECT_EQ(TCompanyTec::EnderecoBico(QLatin1String(codigo)), QLatin1String(endereco));
+        EXPECT_EQ(EnderecoBico(QLatin1String(codigo)), QLatin1String(endereco));
         Conc.FBloqueiaBico(QLatin1String(codigo));
         Conc.FLiberaBico(QLatin1String(codigo));
         esperadas << "BloqueiaBico \"" + QByteArray(endereco) + '"'
