@@ -2,14 +2,13 @@
 
 namespace {
 
+// Every window's action counts, and what waits for all of them.
 int s_ocupadas = 0;
-std::vector<std::function<void()>> s_pendentes;
+TAdiamento s_todas;
 
-void Roda(std::vector<std::function<void()>>& pendentes) {
+void Roda(const std::vector<std::function<void()>>& pedidos) {
     // A request may add requests of its own; they wait for the next round.
-    std::vector<std::function<void()>> agora;
-    agora.swap(pendentes);
-    for (const auto& pedido : agora)
+    for (const auto& pedido : pedidos)
         pedido();
 }
 
@@ -22,20 +21,19 @@ TOcupacao::~TOcupacao() {
 }
 
 bool TOcupacao::Executa(const std::function<void()>& acao) {
-    if (m_ocupada)
+    if (m_acao.EmAndamento())
         return false;
-    m_ocupada = true;
-    ++s_ocupadas;
+    m_acao.Inicia();
+    if (s_ocupadas++ == 0)
+        s_todas.Inicia();
     const std::shared_ptr<bool> viva = m_viva;
     // What waited for the end is done also when the action raised.
     const auto fim = [this, &viva] {
         --s_ocupadas;
-        if (*viva) {
-            m_ocupada = false;
-            Roda(m_pendentes);
-        }
+        if (*viva)
+            Roda(m_acao.Termina());
         if (s_ocupadas == 0)
-            Roda(s_pendentes);
+            Roda(s_todas.Termina());
     };
     try {
         acao();
@@ -47,20 +45,10 @@ bool TOcupacao::Executa(const std::function<void()>& acao) {
     return true;
 }
 
-void TOcupacao::QuandoLivre(std::function<void()> pedido) {
-    if (m_ocupada)
-        m_pendentes.push_back(std::move(pedido));
-    else
-        pedido();
-}
-
 bool TOcupacao::AlgumaOcupada() {
     return s_ocupadas > 0;
 }
 
 void TOcupacao::QuandoTodasLivres(std::function<void()> pedido) {
-    if (s_ocupadas > 0)
-        s_pendentes.push_back(std::move(pedido));
-    else
-        pedido();
+    s_todas.QuandoLivre(std::move(pedido));
 }

@@ -3,7 +3,8 @@
 #include <QtGlobal>
 #include <functional>
 #include <memory>
-#include <vector>
+
+#include "base/Adiamento.h"
 
 // A window whose handler lets events run (a reading pass, a storing loop, a
 // message box) is busy until the handler ends. Meanwhile a second action of
@@ -18,10 +19,10 @@ class TOcupacao final {
     // Runs `acao` as the window's action; false, without running it, while
     // another action of the window runs.
     bool Executa(const std::function<void()>& acao);
-    bool Ocupada() const { return m_ocupada; }
+    bool Ocupada() const { return m_acao.EmAndamento(); }
     // Runs `pedido` now when the window is free, otherwise right after its
     // action ends.
-    void QuandoLivre(std::function<void()> pedido);
+    void QuandoLivre(std::function<void()> pedido) { m_acao.QuandoLivre(std::move(pedido)); }
 
     // Whether an action of any window of the program runs; and the same
     // wait for all of them.
@@ -29,8 +30,7 @@ class TOcupacao final {
     static void QuandoTodasLivres(std::function<void()> pedido);
 
   private:
-    bool m_ocupada = false;
-    std::vector<std::function<void()>> m_pendentes;
+    TAdiamento m_acao;
     // Tells the end of an action whether its window outlived it.
     std::shared_ptr<bool> m_viva;
 };
