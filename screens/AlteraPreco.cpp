@@ -23,8 +23,6 @@
 #include "data/Transacao.h"
 #include "screens/GradeBicos.h"
 
-QPointer<TFAlteraPreco> FAlteraPreco;
-
 namespace {
 
 constexpr int ColBico = 0;
@@ -55,9 +53,8 @@ class TEditorPreco final : public QStyledItemDelegate {
                 auto* editor = static_cast<QWidget*>(objeto);
                 emit commitData(editor);
                 emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-                quint16 Key = TFrmBasico::VkEnter;
                 m_tela->ExecutaSemEdicao(
-                    [&] { m_tela->GridBombasKeyDown(Key, tecla->modifiers()); });
+                    [&] { m_tela->GridBombasKeyDown(Qt::Key_Return, tecla->modifiers()); });
                 return true;
             }
         }
@@ -70,12 +67,6 @@ class TEditorPreco final : public QStyledItemDelegate {
 
 }  // namespace
 
-QString TFAlteraPreco::SqlBombas() {
-    return QStringLiteral(
-        "Select CodBico, Descricao, CodConcentrador, PrecoVenda From Bombas where "
-        "Coalesce(bombas.codconcentrador, '') <> '' Order By CodBico");
-}
-
 TFAlteraPreco::TFAlteraPreco(TAmbienteTela ambiente, QWidget* pai)
     : TFrmBasico(std::move(ambiente), pai) {
     setObjectName(QStringLiteral("FAlteraPreco"));
@@ -84,7 +75,7 @@ TFAlteraPreco::TFAlteraPreco(TAmbienteTela ambiente, QWidget* pai)
 
     Bombas = new TQuery(this);
     Bombas->setObjectName(QStringLiteral("Bombas"));
-    Bombas->SetSQL(SqlBombas());
+    Bombas->SetSQL(SqlBicosConcentrador());
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -134,12 +125,6 @@ void TFAlteraPreco::FormCreate() {
     PreencheGrid();
 }
 
-void TFAlteraPreco::FormClose() {
-    TFrmBasico::FormClose();
-    if (FAlteraPreco == this)
-        FAlteraPreco = nullptr;
-}
-
 QString TFAlteraPreco::Celula(int linha, int coluna) const {
     return TextoCelula(GridBombas, linha, coluna);
 }
@@ -149,29 +134,21 @@ void TFAlteraPreco::DefineCelula(int linha, int coluna, const QString& texto) {
 }
 
 void TFAlteraPreco::PreencheGrid() {
-    GridBombas->setHorizontalHeaderLabels(
-        {QStringLiteral("Bico"), QStringLiteral("Descrição"), QStringLiteral("Preço"), QString()});
-    GridBombas->clearContents();
-    GridBombas->setRowCount(1);
-    m_precosLidos.clear();
-
-    Bombas->Close();
-    Bombas->Open();
-    int linhas = 0;
-    for (Bombas->First(); !Bombas->Eof(); Bombas->Next()) {
-        if (linhas >= GridBombas->rowCount())
-            GridBombas->setRowCount(linhas + 1);
-        DefineCelula(linhas, ColBico, Bombas->AsString(QStringLiteral("CodBico")));
-        DefineCelula(linhas, ColDescricao, Bombas->AsString(QStringLiteral("Descricao")));
-        DefineCelula(linhas, ColPreco,
-                     FormatFloat(kMascaraPreco, Bombas->AsFloat(QStringLiteral("PrecoVenda"))));
-        DefineCelula(linhas, ColConcentrador, Bombas->AsString(QStringLiteral("CodConcentrador")));
-        m_precosLidos.insert(Bombas->AsString(QStringLiteral("CodBico")),
-                             Bombas->AsFloat(QStringLiteral("PrecoVenda")));
-        ++linhas;
+    m_linhas.clear();
+    std::vector<QStringList> celulas;
+    for (const TBicoTela& b : LeBicosTela(*Bombas, QStringLiteral("PrecoVenda"))) {
+        m_linhas.push_back(
+            TLinhaPreco{b.CodBico, b.Descricao, b.CodConcentrador, b.Valor, b.Valor});
+        celulas.push_back(
+            {b.CodBico, b.Descricao, FormatFloat(kMascaraPreco, b.Valor), b.CodConcentrador});
     }
     // With no nozzle one empty row stays.
-    GridBombas->setRowCount(std::max(linhas, 1));
+    if (m_linhas.empty())
+        m_linhas.emplace_back();
+    PreencheGrade(
+        GridBombas,
+        {QStringLiteral("Bico"), QStringLiteral("Descrição"), QStringLiteral("Preço"), QString()},
+        celulas);
     GridBombas->setCurrentCell(0, ColBico);
 }
 
@@ -193,18 +170,23 @@ bool TFAlteraPreco::ValidaCampo(int coluna, int linha) {
     }
     if (coluna != ColPreco)
         return true;
-    if (Trim(Celula(linha, ColPreco)).isEmpty())
+    const QString texto = Celula(linha, ColPreco);
+    if (Trim(texto).isEmpty())
         return Recusa(QStringLiteral("O preço não pode ficar em branco!"));
     double preco = 0;
     try {
-        preco = StrToFloat(Celula(linha, ColPreco));
+        preco = StrToFloat(texto);
     } catch (const EErro&) {
         return Recusa(QStringLiteral("Valor Inválido!"));
     }
     // What the cell shows is what counts: a price that rounds to 0,000 is no price.
-    DefineCelula(linha, ColPreco, FormatFloat(kMascaraPreco, preco));
-    if (!(StrToFloat(Celula(linha, ColPreco)) > 0))
+    const QString mostrado = FormatFloat(kMascaraPreco, preco);
+    DefineCelula(linha, ColPreco, mostrado);
+    preco = StrToFloat(mostrado);
+    if (!(preco > 0))
         return Recusa(QStringLiteral("O preço tem que ser maior que zero!"));
+    if (linha >= 0 && size_t(linha) < m_linhas.size())
+        m_linhas[size_t(linha)].Preco = preco;
     return true;
 }
 
@@ -217,8 +199,8 @@ bool TFAlteraPreco::AceitaEdicao() {
     return ValidaCampo(coluna, GridBombas->currentRow());
 }
 
-void TFAlteraPreco::GridBombasKeyDown(quint16& Key, Qt::KeyboardModifiers) {
-    if (Key != VkEnter)
+void TFAlteraPreco::GridBombasKeyDown(int tecla, Qt::KeyboardModifiers) {
+    if (tecla != Qt::Key_Return && tecla != Qt::Key_Enter)
         return;
     if (!ValidaCampo(GridBombas->currentColumn(), GridBombas->currentRow()))
         return;
@@ -239,27 +221,24 @@ bool TFAlteraPreco::eventFilter(QObject* objeto, QEvent* evento) {
         return true;
     if (objeto == GridBombas && evento->type() == QEvent::KeyPress && isVisible()) {
         auto* tecla = static_cast<QKeyEvent*>(evento);
-        if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {
-            quint16 Key = VkEnter;
-            ExecutaSemEdicao([&] { GridBombasKeyDown(Key, tecla->modifiers()); });
-        }
+        if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter)
+            ExecutaSemEdicao([&] { GridBombasKeyDown(tecla->key(), tecla->modifiers()); });
     }
     return false;
 }
 
 void TFAlteraPreco::GravaPreco(TQuery& grava, int linha) {
-    grava.ParamDouble(QStringLiteral("PPrecoVenda"), StrToFloat(Celula(linha, ColPreco)));
-    grava.ParamText(QStringLiteral("PCodBico"), Celula(linha, ColBico));
+    const TLinhaPreco& l = m_linhas[size_t(linha)];
+    grava.ParamDouble(QStringLiteral("PPrecoVenda"), l.Preco);
+    grava.ParamText(QStringLiteral("PCodBico"), l.CodBico);
     // A nozzle removed meanwhile must not pass for a stored price.
     if (grava.ExecSQL() == 0)
-        throw EErro(QStringLiteral("O bico %1 não existe mais no banco de dados.")
-                        .arg(Celula(linha, ColBico)));
+        throw EErro(QStringLiteral("O bico %1 não existe mais no banco de dados.").arg(l.CodBico));
 }
 
 void TFAlteraPreco::EnviaPreco(int linha) {
-    const double preco = StrToFloat(Celula(linha, ColPreco));
-    const QString endereco = EnderecoBico(Celula(linha, ColConcentrador));
-    Ambiente().Driver().AlteraPrecoBico(endereco, 3, preco);
+    const TLinhaPreco& l = m_linhas[size_t(linha)];
+    Ambiente().Driver().AlteraPrecoBico(EnderecoBico(l.CodConcentrador), 3, l.Preco);
 }
 
 void TFAlteraPreco::BtOkClick() {
@@ -288,7 +267,7 @@ void TFAlteraPreco::BtOkClick() {
             enviadas.push_back(linha);
         } catch (...) {
             Ambiente().Dialogos->Informacao(QStringLiteral("Erro ao atualizar o preco na Bomba: ") +
-                                            Celula(linha, ColConcentrador));
+                                            m_linhas[size_t(linha)].CodConcentrador);
         }
     }
     unidade.Confirma();
@@ -299,26 +278,23 @@ void TFAlteraPreco::BtOkClick() {
 void TFAlteraPreco::RegistraAlteracoes() {
     if (Ambiente().AlteracoesPreco == nullptr)
         return;
-    for (int linha = 0; linha < GridBombas->rowCount(); ++linha) {
-        const QString bico = Celula(linha, ColBico);
-        if (!m_precosLidos.contains(bico))
+    for (TLinhaPreco& l : m_linhas) {
+        if (l.CodBico.isEmpty())
             continue;
-        const double novo = StrToFloat(Celula(linha, ColPreco));
-        Ambiente().AlteracoesPreco->Registra(bico, m_precosLidos.value(bico), novo);
+        Ambiente().AlteracoesPreco->Registra(l.CodBico, l.PrecoLido, l.Preco);
         // A second OK on the same screen changes from this price.
-        m_precosLidos[bico] = novo;
+        l.PrecoLido = l.Preco;
     }
 }
 
 void TFAlteraPreco::ConferePrecosNasBombas(const std::vector<int>& linhas) {
     QStringList divergentes;
     for (int linha : linhas) {
-        const QString bico = Celula(linha, ColBico);
-        const QString codigo = Celula(linha, ColConcentrador);
-        const QString enviado = FormatFloat(kMascaraPreco, StrToFloat(Celula(linha, ColPreco)));
-        const QString rotulo = QStringLiteral("Bico %1 (%2): ").arg(bico, codigo);
+        const TLinhaPreco& l = m_linhas[size_t(linha)];
+        const QString enviado = FormatFloat(kMascaraPreco, l.Preco);
+        const QString rotulo = QStringLiteral("Bico %1 (%2): ").arg(l.CodBico, l.CodConcentrador);
         try {
-            const double preco = Ambiente().Driver().PrecoUnitario(codigo);
+            const double preco = Ambiente().Driver().PrecoUnitario(l.CodConcentrador);
             // Prices have three decimals; a fourth one in the pump's text is
             // no other price.
             if (FormatFloat(kMascaraPreco, preco) == enviado)
@@ -327,13 +303,13 @@ void TFAlteraPreco::ConferePrecosNasBombas(const std::vector<int>& linhas) {
             divergentes.append(rotulo + enviado + QStringLiteral(", ") + lido);
             Ambiente().LogErro(
                 QStringLiteral("Preço diferente na bomba do bico %1 (%2): enviado %3, lido %4")
-                    .arg(bico, codigo, enviado, lido));
+                    .arg(l.CodBico, l.CodConcentrador, enviado, lido));
         } catch (const std::exception& e) {
             divergentes.append(rotulo + enviado + QStringLiteral(", preço não lido (") +
                                MensagemDe(e) + QLatin1Char(')'));
             Ambiente().LogErro(
                 QStringLiteral("Preço da bomba do bico %1 (%2) não lido: enviado %3, erro: %4")
-                    .arg(bico, codigo, enviado, MensagemDe(e)));
+                    .arg(l.CodBico, l.CodConcentrador, enviado, MensagemDe(e)));
         }
     }
     if (divergentes.isEmpty())

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QHash>
-#include <QPointer>
 #include <QString>
 #include <vector>
 
@@ -15,16 +13,16 @@ class TQuery;
 // Lists the nozzles wired to the concentrator with their price, takes new
 // prices and, on OK, stores each one and sends it to its pump.
 //
-// Grid rows are the nozzles, from 0; the headers are the grid's own.
-// Column 3 is hidden and holds the concentrator code.
+// Grid rows are the nozzles, from 0, drawn from the screen's rows; the
+// headers are the grid's own. Column 3 is hidden and holds the concentrator
+// code. The price column is the operator's: what he types is judged
+// (ValidaCampo) and then kept in the row.
 class TFAlteraPreco final : public TFrmBasico {
     Q_OBJECT
   public:
     explicit TFAlteraPreco(TAmbienteTela ambiente, QWidget* pai = nullptr);
     ~TFAlteraPreco() override;
     Q_DISABLE_COPY_MOVE(TFAlteraPreco)
-
-    static QString SqlBombas();
 
     QWidget* Panel1 = nullptr;
     QTableWidget* GridBombas = nullptr;
@@ -35,7 +33,8 @@ class TFAlteraPreco final : public TFrmBasico {
 
     // Whether a cell editor may open: code and description are read-only.
     bool GridBombasGetEditText(int coluna, int linha) const;
-    void GridBombasKeyDown(quint16& Key, Qt::KeyboardModifiers shift);
+    // `tecla` is the Qt key; only Enter is the screen's.
+    void GridBombasKeyDown(int tecla, Qt::KeyboardModifiers shift);
     bool ValidaCampo(int coluna, int linha);
     void BtOkClick();
     void BtCancelarClick();
@@ -44,11 +43,21 @@ class TFAlteraPreco final : public TFrmBasico {
 
   protected:
     void FormCreate();
-    void FormClose() override;
     bool AceitaEdicao() override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
   private:
+    // One nozzle: its codes and description, the price read when the grid
+    // was filled (or stored by the last OK), and the price the cell holds
+    // as last judged.
+    struct TLinhaPreco {
+        QString CodBico;
+        QString Descricao;
+        QString CodConcentrador;
+        double PrecoLido = 0;
+        double Preco = 0;
+    };
+
     void PreencheGrid();
     void DefineCelula(int linha, int coluna, const QString& texto);
     // Refuses the cell with a message and leaves the cursor in the price
@@ -62,10 +71,6 @@ class TFAlteraPreco final : public TFrmBasico {
     // Tells the capture's price check which prices were in force until now.
     void RegistraAlteracoes();
 
-    // Nozzle code -> sale price as the grid was filled.
-    QHash<QString, double> m_precosLidos;
+    // Row for row with the grid; with no nozzle, the grid's one empty row.
+    std::vector<TLinhaPreco> m_linhas;
 };
-
-// The single price screen of the process, empty while none exists; the
-// screen empties it when it closes.
-extern QPointer<TFAlteraPreco> FAlteraPreco;

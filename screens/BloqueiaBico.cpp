@@ -16,8 +16,6 @@
 #include "concentrator/ClassConcentrador.h"
 #include "data/Bde.h"
 #include "data/DataSet.h"
-#include "screens/AlteraPreco.h"
-#include "screens/FormBasico.h"
 #include "screens/GradeBicos.h"
 
 namespace {
@@ -56,7 +54,7 @@ TFBloqDesbBico::TFBloqDesbBico(TAmbienteTela ambiente, QWidget* pai)
 
     Bombas = new TQuery(this);
     Bombas->setObjectName(QStringLiteral("Bombas"));
-    Bombas->SetSQL(TFAlteraPreco::SqlBombas());
+    Bombas->SetSQL(SqlBicosConcentrador());
 
     auto* coluna = new QVBoxLayout(this);
     coluna->setContentsMargins(0, 0, 0, 0);
@@ -140,32 +138,36 @@ QString TFBloqDesbBico::Celula(int linha, int coluna) const {
     return TextoCelula(GridBombas, linha, coluna);
 }
 
-void TFBloqDesbBico::DefineCelula(int linha, int coluna, const QString& texto) {
-    DefineTextoCelula(GridBombas, linha, coluna, texto);
+bool TFBloqDesbBico::Marcado(int linha) const {
+    return linha >= 0 && size_t(linha) < m_linhas.size() && m_linhas[size_t(linha)].Bloquear;
 }
 
-bool TFBloqDesbBico::Marcado(int linha) const {
-    return Celula(linha, ColunaMarca) == kMarca;
+void TFBloqDesbBico::Marca(int linha, bool bloquear) {
+    m_linhas[size_t(linha)].Bloquear = bloquear;
+    DefineTextoCelula(GridBombas, linha, ColunaMarca, bloquear ? kMarca : QString());
+}
+
+TFBloqDesbBico::TLinhaBloqueio* TFBloqDesbBico::LinhaAtual() {
+    const int linha = GridBombas->currentRow();
+    if (linha < 0 || size_t(linha) >= m_linhas.size() ||
+        Trim(m_linhas[size_t(linha)].CodBico).isEmpty())
+        return nullptr;
+    return &m_linhas[size_t(linha)];
 }
 
 void TFBloqDesbBico::PreencheGrid() {
-    GridBombas->setHorizontalHeaderLabels({QStringLiteral("Bico"), QStringLiteral("Descrição"),
-                                           QStringLiteral("Concentrador"), QString(), QString()});
-    GridBombas->clearContents();
-    GridBombas->setRowCount(1);
-
-    Bombas->Close();
-    Bombas->Open();
-    int linhas = 0;
-    for (Bombas->First(); !Bombas->Eof(); Bombas->Next()) {
-        if (linhas >= GridBombas->rowCount())
-            GridBombas->setRowCount(linhas + 1);
-        DefineCelula(linhas, ColBico, Bombas->AsString(QStringLiteral("CodBico")));
-        DefineCelula(linhas, ColDescricao, Bombas->AsString(QStringLiteral("Descricao")));
-        DefineCelula(linhas, ColConcentrador, Bombas->AsString(QStringLiteral("CodConcentrador")));
-        ++linhas;
+    m_linhas.clear();
+    std::vector<QStringList> celulas;
+    for (const TBicoTela& b : LeBicosTela(*Bombas)) {
+        m_linhas.push_back(TLinhaBloqueio{b.CodBico, b.Descricao, b.CodConcentrador, false});
+        celulas.push_back({b.CodBico, b.Descricao, b.CodConcentrador, QString(), QString()});
     }
-    GridBombas->setRowCount(std::max(linhas, 1));
+    if (m_linhas.empty())
+        m_linhas.emplace_back();
+    PreencheGrade(GridBombas,
+                  {QStringLiteral("Bico"), QStringLiteral("Descrição"),
+                   QStringLiteral("Concentrador"), QString(), QString()},
+                  celulas);
     GridBombas->setCurrentCell(0, ColBico);
 }
 
@@ -175,24 +177,23 @@ void TFBloqDesbBico::MarcaBicosBloqueados() {
     for (int p = 1; p <= letras.size(); ++p) {
         if (letras[p - 1] != QLatin1Char('B'))
             continue;
-        for (int linha = 0; linha < GridBombas->rowCount(); ++linha) {
-            if (StrToInt(Celula(linha, ColConcentrador)) == p + 3)
-                DefineCelula(linha, ColunaMarca, kMarca);
+        for (int linha = 0; linha < int(m_linhas.size()); ++linha) {
+            if (StrToInt(m_linhas[size_t(linha)].CodConcentrador) == p + 3)
+                Marca(linha, true);
         }
     }
 }
 
 void TFBloqDesbBico::MarcaDesmarcaBico() {
-    const int linha = GridBombas->currentRow();
-    if (linha < 0 || Trim(Celula(linha, ColBico)).isEmpty())
+    TLinhaBloqueio* linha = LinhaAtual();
+    if (linha == nullptr)
         return;
-    DefineCelula(linha, ColunaMarca, Marcado(linha) ? QString() : kMarca);
+    Marca(GridBombas->currentRow(), !linha->Bloquear);
     GridBombas->viewport()->repaint();
 }
 
-void TFBloqDesbBico::GridBombasKeyDown(quint16& Key, Qt::KeyboardModifiers) {
-    const int linha = GridBombas->currentRow();
-    if (Key == 32 && linha >= 0 && !Trim(Celula(linha, ColBico)).isEmpty())
+void TFBloqDesbBico::GridBombasKeyDown(int tecla, Qt::KeyboardModifiers) {
+    if (tecla == Qt::Key_Space && LinhaAtual() != nullptr)
         MarcaDesmarcaBico();
     // Shown at once, whatever the key did.
     repaint();
@@ -217,7 +218,7 @@ void TFBloqDesbBico::GridBombasDrawCell(QPainter* pintor, const QStyleOptionView
     } else if (selecionada) {
         fundo = paleta.color(QPalette::Highlight);
         texto = paleta.color(QPalette::HighlightedText);
-    } else if (marcada && !Trim(Celula(linha, ColBico)).isEmpty()) {
+    } else if (marcada && !Trim(m_linhas[size_t(linha)].CodBico).isEmpty()) {
         fundo = QColor(255, 0, 0);
         texto = QColor(255, 255, 0);
     }
@@ -236,22 +237,21 @@ void TFBloqDesbBico::BitBtn1Click() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restaura = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     TConcentrador& driver = m_ambiente.Driver();
-    for (int linha = 0; linha < GridBombas->rowCount(); ++linha) {
+    for (const TLinhaBloqueio& l : m_linhas) {
         // The empty row of an empty list is no nozzle.
-        if (Trim(Celula(linha, ColBico)).isEmpty())
+        if (Trim(l.CodBico).isEmpty())
             continue;
-        if (Marcado(linha))
-            driver.FBloqueiaBico(Celula(linha, ColConcentrador));
+        if (l.Bloquear)
+            driver.FBloqueiaBico(l.CodConcentrador);
         else
-            driver.FLiberaBico(Celula(linha, ColConcentrador));
+            driver.FLiberaBico(l.CodConcentrador);
     }
 }
 
 bool TFBloqDesbBico::eventFilter(QObject* objeto, QEvent* evento) {
     if (objeto == GridBombas && evento->type() == QEvent::KeyPress) {
         auto* tecla = static_cast<QKeyEvent*>(evento);
-        quint16 Key = TFrmBasico::CodigoTecla(*tecla);
-        m_ambiente.Executa([&] { GridBombasKeyDown(Key, tecla->modifiers()); });
+        m_ambiente.Executa([&] { GridBombasKeyDown(tecla->key(), tecla->modifiers()); });
     }
     return QDialog::eventFilter(objeto, evento);
 }

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QSize>
 #include <QString>
+#include <vector>
 
 #include "screens/AmbienteTela.h"
 #include "ui/Ocupacao.h"
@@ -18,8 +19,9 @@ class TQuery;
 // the operator mark the ones to block and then blocks every marked nozzle and
 // releases every other one. A plain screen: no Enter or Escape of its own.
 //
-// Grid rows are the nozzles, from 0; the headers are the grid's own.
-// Columns 3 and 4 are hidden; column 4 holds the block mark "*".
+// Grid rows are the nozzles, from 0, drawn from the screen's rows; the
+// headers are the grid's own. Columns 3 and 4 are hidden; column 4 shows the
+// block mark "*".
 class TFBloqDesbBico final : public QDialog {
     Q_OBJECT
   public:
@@ -36,7 +38,8 @@ class TFBloqDesbBico final : public QDialog {
     QPushButton* BitBtn1 = nullptr;
     TQuery* Bombas = nullptr;
 
-    void GridBombasKeyDown(quint16& Key, Qt::KeyboardModifiers shift);
+    // `tecla` is the Qt key; the space bar toggles the row's mark.
+    void GridBombasKeyDown(int tecla, Qt::KeyboardModifiers shift);
     void GridBombasDblClick();
     void GridBombasDrawCell(QPainter* pintor, const QStyleOptionViewItem& opcao,
                             const QModelIndex& celula) const;
@@ -59,10 +62,23 @@ class TFBloqDesbBico final : public QDialog {
     void showEvent(QShowEvent* evento) override;
 
   private:
+    // One nozzle and whether it is to be blocked.
+    struct TLinhaBloqueio {
+        QString CodBico;
+        QString Descricao;
+        QString CodConcentrador;
+        bool Bloquear = false;
+    };
+
     void PreencheGrid();
     void MarcaBicosBloqueados();
     void MarcaDesmarcaBico();
-    void DefineCelula(int linha, int coluna, const QString& texto);
+    void Marca(int linha, bool bloquear);
+    // The current row's nozzle; none on the empty row of an empty list.
+    TLinhaBloqueio* LinhaAtual();
+
+    // Row for row with the grid; with no nozzle, the grid's one empty row.
+    std::vector<TLinhaBloqueio> m_linhas;
 
     TAmbienteTela m_ambiente;
     TOcupacao m_ocupacao;

@@ -8,8 +8,6 @@
 #include "base/Utilitarios.h"
 #include "data/DataSet.h"
 
-QString ControleTurno;
-
 namespace {
 
 const QString SemTurno = QStringLiteral("Não há turno aberto para este usuário!");
@@ -100,23 +98,20 @@ bool CobreMomento(const TDataSet& turno, const QDate& d, const QTime& t) {
 
 }  // namespace
 
-bool BuscaTurnoAberto(TDataSet& dataset, const QString& data, const QString& hora,
-                      TDialogos& dialogos) {
-    ControleTurno.clear();
+std::optional<QString> BuscaTurnoAberto(TDataSet& dataset, const QString& data, const QString& hora,
+                                        TDialogos& dialogos) {
     if (!MontaConsultaTurno(dataset, QString(), QString(), QString(), QString(),
                             QStringLiteral("N"), QString(), QString(), QString(),
                             QStringLiteral("CODEMPRESA,DTMOVIMENTO,HRABERTURA"))) {
         dialogos.Informacao(SemTurno);
-        return false;
+        return std::nullopt;
     }
     const QDate d = StrToDate(data);
     const QTime t = StrToTime(hora);
     for (dataset.First(); !dataset.Eof(); dataset.Next()) {
-        if (CobreMomento(dataset, d, t)) {
-            ControleTurno = dataset.AsString(QStringLiteral("Controle"));
-            return true;
-        }
+        if (CobreMomento(dataset, d, t))
+            return dataset.AsString(QStringLiteral("Controle"));
     }
     dialogos.Informacao(SemTurno);
-    return false;
+    return std::nullopt;
 }

@@ -1,16 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 class TDataSet;
 class TDialogos;
 
 // The open work shift the totalizer readings are filed under. Display-free:
 // the lookup talks to the operator through TDialogos only.
-
-// Controle of the shift the last successful BuscaTurnoAberto found; emptied
-// at the start of every lookup, so it is empty after a failed one.
-extern QString ControleTurno;
 
 // Replaces the dataset's statement with a query on MvTurno (joined with
 // Turnos and Vendend) filtered by every argument that is not empty, opens it
@@ -23,7 +20,8 @@ bool MontaConsultaTurno(TDataSet& dataset, const QString& CodEmpresa, const QStr
 
 // Finds the first open shift, in the order of company, opening date and
 // time, whose period covers the moment `data` (short date) `hora` (time of
-// day), both bounds included. On success ControleTurno holds its Controle and
-// the dataset stands on its row; otherwise the operator has been told.
-bool BuscaTurnoAberto(TDataSet& dataset, const QString& data, const QString& hora,
-                      TDialogos& dialogos);
+// day), both bounds included. Returns its Controle (ControleTurno), the
+// dataset standing on its row; none when there is none, and the operator
+// has been told.
+std::optional<QString> BuscaTurnoAberto(TDataSet& dataset, const QString& data, const QString& hora,
+                                        TDialogos& dialogos);

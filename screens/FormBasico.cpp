@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTextEdit>
+#include <utility>
 
 #include "data/Bde.h"
 #include "screens/GradeBicos.h"
@@ -30,100 +31,42 @@ TFrmBasico::TFrmBasico(TAmbienteTela ambiente, QWidget* pai)
 
 TFrmBasico::~TFrmBasico() = default;
 
+namespace {
+
+// Qt's keys and the virtual-key codes they stand for, beyond the letters,
+// the digits and the function keys (whose codes follow from their order).
+constexpr std::pair<int, quint16> kCodigos[] = {
+    {Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9},     {Qt::Key_Backtab, 9},   {Qt::Key_Clear, 12},
+    {Qt::Key_Return, 13},   {Qt::Key_Enter, 13},  {Qt::Key_Shift, 16},    {Qt::Key_Control, 17},
+    {Qt::Key_Alt, 18},      {Qt::Key_Pause, 19},  {Qt::Key_CapsLock, 20}, {Qt::Key_Escape, 27},
+    {Qt::Key_Space, 32},    {Qt::Key_PageUp, 33}, {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},
+    {Qt::Key_Home, 36},     {Qt::Key_Left, 37},   {Qt::Key_Up, 38},       {Qt::Key_Right, 39},
+    {Qt::Key_Down, 40},     {Qt::Key_Insert, 45}, {Qt::Key_Delete, 46},
+};
+constexpr quint16 kVkF1 = 112;
+
+// The function-key hooks in key order.
+bool (TFrmBasico::*const kTeclasFuncao[])(quint16&) = {
+    &TFrmBasico::TeclaF1, &TFrmBasico::TeclaF2,  &TFrmBasico::TeclaF3,  &TFrmBasico::TeclaF4,
+    &TFrmBasico::TeclaF5, &TFrmBasico::TeclaF6,  &TFrmBasico::TeclaF7,  &TFrmBasico::TeclaF8,
+    &TFrmBasico::TeclaF9, &TFrmBasico::TeclaF10, &TFrmBasico::TeclaF11, &TFrmBasico::TeclaF12};
+
+}  // namespace
+
 quint16 TFrmBasico::CodigoTecla(const QKeyEvent& evento) {
     const int k = evento.key();
     if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
-        return quint16(VkF1 + (k - Qt::Key_F1));
+        return quint16(kVkF1 + (k - Qt::Key_F1));
     if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9))
         return quint16(k);
-    switch (k) {
-        case Qt::Key_Backspace:
-            return 8;
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            return 9;
-        case Qt::Key_Clear:
-            return VkClear;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return VkEnter;
-        case Qt::Key_Shift:
-            return 16;
-        case Qt::Key_Control:
-            return 17;
-        case Qt::Key_Alt:
-            return 18;
-        case Qt::Key_Pause:
-            return 19;
-        case Qt::Key_CapsLock:
-            return 20;
-        case Qt::Key_Escape:
-            return VkEscape;
-        case Qt::Key_Space:
-            return 32;
-        case Qt::Key_PageUp:
-            return 33;
-        case Qt::Key_PageDown:
-            return 34;
-        case Qt::Key_End:
-            return 35;
-        case Qt::Key_Home:
-            return 36;
-        case Qt::Key_Left:
-            return 37;
-        case Qt::Key_Up:
-            return VkSetaAcima;
-        case Qt::Key_Right:
-            return 39;
-        case Qt::Key_Down:
-            return 40;
-        case Qt::Key_Insert:
-            return 45;
-        case Qt::Key_Delete:
-            return 46;
-        default:
-            return 0;
+    for (const auto& [tecla, codigo] : kCodigos) {
+        if (tecla == k)
+            return codigo;
     }
+    return 0;
 }
 
 // ---------------------------------------------------------------- hooks
-
-bool TFrmBasico::TeclaF1(quint16&) {
-    return true;
-}
-bool TFrmBasico::TeclaF2(quint16&) {
-    return true;
-}
-bool TFrmBasico::TeclaF3(quint16&) {
-    return true;
-}
-bool TFrmBasico::TeclaF4(quint16&) {
-    return true;
-}
-bool TFrmBasico::TeclaF5(quint16&) {
-    return true;
-}
-bool TFrmBasico::TeclaF6(quint16&) {
-    return true;
-}
-bool TFrmBasico::TeclaF7(quint16&) {
-    return true;
-}
-bool TFrmBasico::TeclaF8(quint16&) {
-    return true;
-}
-bool TFrmBasico::TeclaF9(quint16&) {
-    return true;
-}
-bool TFrmBasico::TeclaF10(quint16&) {
-    return true;
-}
-bool TFrmBasico::TeclaF11(quint16&) {
-    return true;
-}
-bool TFrmBasico::TeclaF12(quint16&) {
-    return true;
-}
 
 bool TFrmBasico::TeclaEsc(quint16& Key) {
     if (ListaAberta(ControleAtivo()))
@@ -148,18 +91,6 @@ bool TFrmBasico::TeclaSetaAcima(quint16& Key) {
     Key = VkClear;
     FocoVizinho(false);
     return true;
-}
-
-bool TFrmBasico::PodeFechar(quint16&) {
-    return true;
-}
-
-bool TFrmBasico::UltimaTeclaEnter() const {
-    return UltimaTecla == VkEnter;
-}
-
-bool TFrmBasico::UltimaTeclaEsc() const {
-    return UltimaTecla == VkEscape;
 }
 
 // ---------------------------------------------------------------- controls
@@ -207,26 +138,28 @@ void TFrmBasico::FormActivate() {
     UltimaTecla = 0;
 }
 
-void TFrmBasico::FormKeyDown(quint16& Key, Qt::KeyboardModifiers) {
+void TFrmBasico::FormKeyDown(const QKeyEvent& evento, quint16& Key) {
     UltimaTecla = Key;
     // The shift state does not matter: Ctrl+Enter is Enter, Shift+F5 is F5.
-    if (Key == VkEnter)
-        TeclaEnter(Key);
-    else if (Key == VkEscape)
-        TeclaEsc(Key);
-    else if (Key == VkSetaAcima)
-        TeclaSetaAcima(Key);
-    else if (Key >= VkF1 && Key <= VkF12) {
-        bool (TFrmBasico::*const teclas[])(quint16&) = {
-            &TFrmBasico::TeclaF1,  &TFrmBasico::TeclaF2,  &TFrmBasico::TeclaF3,
-            &TFrmBasico::TeclaF4,  &TFrmBasico::TeclaF5,  &TFrmBasico::TeclaF6,
-            &TFrmBasico::TeclaF7,  &TFrmBasico::TeclaF8,  &TFrmBasico::TeclaF9,
-            &TFrmBasico::TeclaF10, &TFrmBasico::TeclaF11, &TFrmBasico::TeclaF12};
-        (this->*teclas[Key - VkF1])(Key);
+    switch (const int tecla = evento.key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            TeclaEnter(Key);
+            break;
+        case Qt::Key_Escape:
+            TeclaEsc(Key);
+            break;
+        case Qt::Key_Up:
+            TeclaSetaAcima(Key);
+            break;
+        default:
+            if (tecla >= Qt::Key_F1 && tecla <= Qt::Key_F12)
+                (this->*kTeclasFuncao[tecla - Qt::Key_F1])(Key);
+            break;
     }
 }
 
-void TFrmBasico::FormKeyUp(quint16&, Qt::KeyboardModifiers) {
+void TFrmBasico::FormKeyUp() {
     UltimaTecla = 0;
 }
 
@@ -329,12 +262,12 @@ bool TFrmBasico::eventFilter(QObject* objeto, QEvent* evento) {
     if (tipo == QEvent::KeyRelease) {
         // A held key repeats as release and press pairs; it is still down.
         if (!tecla->isAutoRepeat())
-            FormKeyUp(Key, tecla->modifiers());
+            FormKeyUp();
         return false;
     }
     // Enter on a focused button presses it, as the toolkit does, whether or
     // not the button is the dialog's default kind.
-    if (Key == VkEnter) {
+    if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {
         if (auto* botao = qobject_cast<QAbstractButton*>(objeto)) {
             UltimaTecla = Key;
             if (botao->isEnabled())
@@ -345,7 +278,7 @@ bool TFrmBasico::eventFilter(QObject* objeto, QEvent* evento) {
     const quint16 original = Key;
     bool consumida = false;
     m_ambiente.Executa([&] {
-        FormKeyDown(Key, tecla->modifiers());
+        FormKeyDown(*tecla, Key);
         consumida = Key != original;
     });
     return consumida;

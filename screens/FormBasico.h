@@ -20,39 +20,36 @@ class TFrmBasico : public QDialog {
     ~TFrmBasico() override;
     Q_DISABLE_COPY_MOVE(TFrmBasico)
 
-    // Virtual-key codes of the keys the form looks at.
+    // Virtual-key codes, what UltimaTecla and the hooks' Key hold.
     static constexpr quint16 VkClear = 12;
     static constexpr quint16 VkEnter = 13;
     static constexpr quint16 VkEscape = 27;
-    static constexpr quint16 VkSetaAcima = 38;
-    static constexpr quint16 VkF1 = 112;
-    static constexpr quint16 VkF12 = 123;
     // The key's virtual-key code; 0 for a key without one.
     static quint16 CodigoTecla(const QKeyEvent& evento);
 
     // Last key pressed while the screen had the keyboard; 0 means none.
     quint16 UltimaTecla = 0;
 
-    // The hooks, in slot order. A hook that changes Key keeps the key from
-    // the focused control.
-    virtual bool TeclaF1(quint16& Key);
-    virtual bool TeclaF2(quint16& Key);
-    virtual bool TeclaF3(quint16& Key);
-    virtual bool TeclaF4(quint16& Key);
-    virtual bool TeclaF5(quint16& Key);
-    virtual bool TeclaF6(quint16& Key);
-    virtual bool TeclaF7(quint16& Key);
-    virtual bool TeclaF8(quint16& Key);
-    virtual bool TeclaF9(quint16& Key);
-    virtual bool TeclaF10(quint16& Key);
-    virtual bool TeclaF11(quint16& Key);
-    virtual bool TeclaF12(quint16& Key);
+    // The hooks, in slot order, each with the key's virtual-key code. A hook
+    // that changes Key keeps the key from the focused control.
+    virtual bool TeclaF1(quint16& /*Key*/) { return true; }
+    virtual bool TeclaF2(quint16& /*Key*/) { return true; }
+    virtual bool TeclaF3(quint16& /*Key*/) { return true; }
+    virtual bool TeclaF4(quint16& /*Key*/) { return true; }
+    virtual bool TeclaF5(quint16& /*Key*/) { return true; }
+    virtual bool TeclaF6(quint16& /*Key*/) { return true; }
+    virtual bool TeclaF7(quint16& /*Key*/) { return true; }
+    virtual bool TeclaF8(quint16& /*Key*/) { return true; }
+    virtual bool TeclaF9(quint16& /*Key*/) { return true; }
+    virtual bool TeclaF10(quint16& /*Key*/) { return true; }
+    virtual bool TeclaF11(quint16& /*Key*/) { return true; }
+    virtual bool TeclaF12(quint16& /*Key*/) { return true; }
     virtual bool TeclaEsc(quint16& Key);
     virtual bool TeclaEnter(quint16& Key);
     virtual bool TeclaSetaAcima(quint16& Key);
-    virtual bool PodeFechar(quint16& Key);
-    virtual bool UltimaTeclaEnter() const;
-    virtual bool UltimaTeclaEsc() const;
+    virtual bool PodeFechar(quint16& /*Key*/) { return true; }
+    virtual bool UltimaTeclaEnter() const { return UltimaTecla == VkEnter; }
+    virtual bool UltimaTeclaEsc() const { return UltimaTecla == VkEscape; }
 
     // The two tests on the focused control: a grid or a multi-line text box
     // (a grid's cell editor counts as its grid), and a combo box whose list
@@ -87,11 +84,12 @@ class TFrmBasico : public QDialog {
     // derived screen calls it once its datasets exist, before its own start.
     void FormCreate();
     void FormActivate();
-    void FormKeyDown(quint16& Key, Qt::KeyboardModifiers shift);
-    void FormKeyUp(quint16& Key, Qt::KeyboardModifiers shift);
-    // The screen frees itself once closed; derived screens call this first
-    // and then clear their own single-instance reference.
-    virtual void FormClose();
+    // Dispatches on the Qt key; the shift state does not matter.
+    void FormKeyDown(const QKeyEvent& evento, quint16& Key);
+    void FormKeyUp();
+    // The screen frees itself once closed; whoever opened it hears of the
+    // close through finished().
+    void FormClose();
 
     // Writes the text of an open cell editor to its cell before a button's
     // action; false refuses the action (the screen has told the operator).

@@ -4,6 +4,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTableWidget>
+#include <algorithm>
+
+#include "data/DataSet.h"
 
 namespace {
 
@@ -26,6 +29,43 @@ QTableWidget* CriaGridBombas(int colunas, QWidget* pai) {
     grid->horizontalHeader()->setFixedHeight(18);
     grid->setShowGrid(true);
     return grid;
+}
+
+QString SqlBicosConcentrador() {
+    return QStringLiteral(
+        "Select CodBico, Descricao, CodConcentrador, PrecoVenda From Bombas where "
+        "Coalesce(bombas.codconcentrador, '') <> '' Order By CodBico");
+}
+
+std::vector<TBicoTela> LeBicosTela(TDataSet& bombas, const QString& colunaValor) {
+    std::vector<TBicoTela> bicos;
+    bombas.Close();
+    bombas.Open();
+    for (bombas.First(); !bombas.Eof(); bombas.Next()) {
+        bicos.push_back(TBicoTela{
+            .CodBico = bombas.AsString(QStringLiteral("CodBico")),
+            .Descricao = bombas.AsString(QStringLiteral("Descricao")),
+            .CodConcentrador = bombas.AsString(QStringLiteral("CodConcentrador")),
+            .Valor = colunaValor.isEmpty() ? 0 : bombas.AsFloat(colunaValor),
+        });
+    }
+    bombas.Close();
+    return bicos;
+}
+
+void PreencheGrade(QTableWidget* grid, const QStringList& cabecalhos,
+                   const std::vector<QStringList>& linhas, Qt::ItemFlags flags) {
+    grid->setHorizontalHeaderLabels(cabecalhos);
+    grid->clearContents();
+    grid->setRowCount(std::max<int>(1, int(linhas.size())));
+    for (int linha = 0; linha < int(linhas.size()); ++linha) {
+        for (int coluna = 0; coluna < linhas[size_t(linha)].size(); ++coluna) {
+            auto* item = new QTableWidgetItem(linhas[size_t(linha)][coluna]);
+            if (flags != Qt::ItemFlags())
+                item->setFlags(flags);
+            grid->setItem(linha, coluna, item);
+        }
+    }
 }
 
 QString TextoCelula(const QTableWidget* grid, int linha, int coluna) {

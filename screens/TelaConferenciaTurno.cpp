@@ -27,8 +27,6 @@
 #include "screens/GraficoConferencia.h"
 #include "screens/LeituraEncerrante.h"
 
-QPointer<TFConferenciaTurno> FConferenciaTurno;
-
 TFConferenciaTurno::TFConferenciaTurno(TAmbienteTela ambiente, QWidget* pai)
     : TFrmBasico(std::move(ambiente), pai) {
     setObjectName(QStringLiteral("FConferenciaTurno"));
@@ -147,12 +145,6 @@ void TFConferenciaTurno::FormCreate() {
     HabilitaControles(false);
     BtFechar->setEnabled(true);
     CbTurno->setEnabled(!m_turnos.empty());
-}
-
-void TFConferenciaTurno::FormClose() {
-    TFrmBasico::FormClose();
-    if (FConferenciaTurno == this)
-        FConferenciaTurno = nullptr;
 }
 
 void TFConferenciaTurno::showEvent(QShowEvent* evento) {

@@ -86,7 +86,6 @@ class TFConferenciaTurno final : public TFrmBasico {
     QString CelulaLivro(int linha, int coluna) const;
 
   protected:
-    void FormClose() override;
     void showEvent(QShowEvent* evento) override;
 
   private:
@@ -118,6 +117,3 @@ class TFConferenciaTurno final : public TFrmBasico {
     QString m_resumo;
     QString m_resumoLivro;
 };
-
-// The one reconciliation screen open; empty while there is none.
-extern QPointer<TFConferenciaTurno> FConferenciaTurno;

@@ -21,21 +21,17 @@
 #include "base/Utilitarios.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
-#include "data/DataSetEditavel.h"
 #include "data/Transacao.h"
+#include "screens/ConsultaTurno.h"
 #include "screens/GradeBicos.h"
 #include "screens/HabilitaAoSair.h"
-#include "screens/LeituraEncerrante.h"
-
-QPointer<TFTirarEncerrantes> FTirarEncerrantes;
-QString SqlEncerrante;
 
 namespace {
 
 const QString Mascara = QStringLiteral("0.000");
 const QString MarcarTodos = QStringLiteral("Marcar Todos");
 const QString DesmarcarTodos = QStringLiteral("Desmarcar Todos");
-const QString Marca = QStringLiteral("*");
+const QString kMarca = QStringLiteral("*");
 
 QString Formata(double valor) {
     return FormataNumero(Mascara, valor);
@@ -89,8 +85,7 @@ class TTeclasGrid final : public QObject {
     bool eventFilter(QObject* objeto, QEvent* evento) override {
         if (evento->type() == QEvent::KeyPress) {
             const auto* tecla = static_cast<QKeyEvent*>(evento);
-            quint16 Key = TFrmBasico::CodigoTecla(*tecla);
-            m_tela.GridBombasKeyDown(Key, tecla->modifiers());
+            m_tela.GridBombasKeyDown(tecla->key(), tecla->modifiers());
         }
         return QObject::eventFilter(objeto, evento);
     }
@@ -186,19 +181,11 @@ void TFTirarEncerrantes::MontaTela() {
         "Select CodBico, Descricao, CodConcentrador, EncerranteIni From Bombas Order By CodBico"));
     MvTurno = new TDataSet(this);
     MvTurno->setObjectName(QStringLiteral("MvTurno"));
-    MvEncerrantes = new TDataSetEditavel(this);
-    MvEncerrantes->setObjectName(QStringLiteral("MvEncerrantes"));
 }
 
 void TFTirarEncerrantes::FormCreate() {
     TFrmBasico::FormCreate();
     PreencheGrid();
-}
-
-void TFTirarEncerrantes::FormClose() {
-    TFrmBasico::FormClose();
-    if (FTirarEncerrantes == this)
-        FTirarEncerrantes = nullptr;
 }
 
 // --- The grid --------------------------------------------------------------
@@ -222,39 +209,39 @@ void TFTirarEncerrantes::DefineCelula(int coluna, int linha, const QString& text
 }
 
 bool TFTirarEncerrantes::Marcada(int linha) const {
-    return !Celula(ColMarca, linha).isEmpty();
+    return Linha(linha).Marcada;
+}
+
+void TFTirarEncerrantes::Marca(int linha, bool marcada) {
+    Linha(linha).Marcada = marcada;
+    DefineCelula(ColMarca, linha, marcada ? kMarca : QString());
 }
 
 void TFTirarEncerrantes::PreencheGrid() {
-    GridBombas->setHorizontalHeaderLabels({QStringLiteral("Bico"), QStringLiteral("Descrição"),
-                                           QStringLiteral("Inicial"), QStringLiteral("Final"),
-                                           QStringLiteral("Saida"), QString(), QString()});
-    GridBombas->clearContents();
-    GridBombas->setRowCount(1);
-
-    Bombas->Close();
-    Bombas->Open();
-    int linha = 0;
-    for (Bombas->First(); !Bombas->Eof(); Bombas->Next()) {
-        ++linha;
-        GridBombas->setRowCount(linha);
-        const QString inicial = Formata(Bombas->AsFloat(QStringLiteral("EncerranteIni")));
-        DefineCelula(ColBico, linha, Bombas->AsString(QStringLiteral("CodBico")));
-        DefineCelula(ColDescricao, linha, Bombas->AsString(QStringLiteral("Descricao")));
-        DefineCelula(ColInicial, linha, inicial);
-        DefineCelula(ColFinal, linha, inicial);
-        DefineCelula(
-            ColSaida, linha,
-            Formata(StrToFloat(Celula(ColFinal, linha)) - StrToFloat(Celula(ColInicial, linha))));
-        DefineCelula(ColConcentrador, linha, Bombas->AsString(QStringLiteral("CodConcentrador")));
-        DefineCelula(ColMarca, linha, QString());
+    m_linhas.clear();
+    std::vector<QStringList> celulas;
+    for (const TBicoTela& b : LeBicosTela(*Bombas, QStringLiteral("EncerranteIni"))) {
+        TLinhaEncerrante l{.CodBico = b.CodBico,
+                           .Descricao = b.Descricao,
+                           .CodConcentrador = b.CodConcentrador,
+                           .Inicial = ComoMostrado(b.Valor)};
+        // Until read, the final totalizer is the initial one.
+        l.DefineFinal(l.Inicial);
+        celulas.push_back({l.CodBico, l.Descricao, Formata(l.Inicial), Formata(l.Final),
+                           Formata(l.Saida), l.CodConcentrador, QString()});
+        m_linhas.push_back(std::move(l));
     }
-    Bombas->Close();
+    if (m_linhas.empty())
+        m_linhas.emplace_back();
+    PreencheGrade(GridBombas,
+                  {QStringLiteral("Bico"), QStringLiteral("Descrição"), QStringLiteral("Inicial"),
+                   QStringLiteral("Final"), QStringLiteral("Saida"), QString(), QString()},
+                  celulas, Qt::ItemIsEnabled | Qt::ItemIsSelectable);
 }
 
 bool TFTirarEncerrantes::GridBombasDrawCell(QPainter& canvas, int coluna, int linha,
                                             const QRect& rect) {
-    if (Celula(ColMarca, linha) != Marca)
+    if (!Marcada(linha))
         return false;
     canvas.save();
     canvas.fillRect(rect, QColor(164, 255, 209));
@@ -269,12 +256,12 @@ void TFTirarEncerrantes::AlternaMarca() {
     const int linha = GridBombas->currentRow() + 1;
     if (linha < 1)
         return;
-    DefineCelula(ColMarca, linha, Marcada(linha) ? QString() : Marca);
+    Marca(linha, !Marcada(linha));
     GridBombas->viewport()->repaint();
 }
 
-void TFTirarEncerrantes::GridBombasKeyDown(quint16& Key, Qt::KeyboardModifiers /*shift*/) {
-    if (Key == 32)
+void TFTirarEncerrantes::GridBombasKeyDown(int tecla, Qt::KeyboardModifiers /*shift*/) {
+    if (tecla == Qt::Key_Space)
         AlternaMarca();
 }
 
@@ -285,11 +272,11 @@ void TFTirarEncerrantes::GridBombasDblClick() {
 void TFTirarEncerrantes::BtMarcarClick() {
     if (BtMarcar->text() == MarcarTodos) {
         for (int linha = 1; linha <= LinhasDados(); ++linha)
-            DefineCelula(ColMarca, linha, Marca);
+            Marca(linha, true);
         BtMarcar->setText(DesmarcarTodos);
     } else if (BtMarcar->text() == DesmarcarTodos) {
         for (int linha = 1; linha <= LinhasDados(); ++linha)
-            DefineCelula(ColMarca, linha, QString());
+            Marca(linha, false);
         BtMarcar->setText(MarcarTodos);
     }
     GridBombas->viewport()->repaint();
@@ -316,26 +303,23 @@ void TFTirarEncerrantes::BtEncerrantesClick() {
             tela->HabilitaBotoes(true);
     });
     for (int linha = 1; linha <= LinhasDados(); ++linha) {
-        // The rows can change while events run between two readings.
-        if (!Marcada(linha) || Celula(ColBico, linha).isEmpty())
+        TLinhaEncerrante& l = Linha(linha);
+        if (!l.Marcada || l.CodBico.isEmpty())
             continue;
-        const QString codigo = Celula(ColConcentrador, linha);
         std::optional<double> valor;
         try {
-            valor = LeEncerranteBico(Ambiente().Driver(), codigo);
+            valor = LeEncerranteBico(Ambiente().Driver(), l.CodConcentrador);
         } catch (const std::exception&) {
             Ambiente().Dialogos->Informacao(
-                QStringLiteral("Erro ao consultar o encerrante do Bico: ") + codigo);
+                QStringLiteral("Erro ao consultar o encerrante do Bico: ") + l.CodConcentrador);
             return;
         }
         // A reading of another nozzle, or none, counts as zero; the zero
         // follows the decimal separator like every other number here.
-        DefineCelula(ColFinal, linha, Formata(valor.value_or(0)));
-        DefineCelula(
-            ColSaida, linha,
-            Formata(StrToFloat(Celula(ColFinal, linha)) - StrToFloat(Celula(ColInicial, linha))));
-        if (!MostraRodape(QStringLiteral("Aguarde, Pesquisando Encerrante do Bico: ") +
-                          Celula(ColBico, linha)))
+        l.DefineFinal(valor.value_or(0));
+        DefineCelula(ColFinal, linha, Formata(l.Final));
+        DefineCelula(ColSaida, linha, Formata(l.Saida));
+        if (!MostraRodape(QStringLiteral("Aguarde, Pesquisando Encerrante do Bico: ") + l.CodBico))
             return;
     }
     if (!MostraRodape(QStringLiteral("Ok, encerrantes lidos com sucesso...")))
@@ -349,54 +333,30 @@ void TFTirarEncerrantes::BtEncerrantesClick() {
 void TFTirarEncerrantes::BtOkClick() {
     TDialogos& dialogos = *Ambiente().Dialogos;
     const QDateTime agora = Ambiente().Relogio->Agora();
-    if (!BuscaTurnoAberto(*MvTurno, DateToStr(agora.date()), TimeToStr(agora.time()), dialogos)) {
+    const std::optional<QString> ControleTurno =
+        BuscaTurnoAberto(*MvTurno, DateToStr(agora.date()), TimeToStr(agora.time()), dialogos);
+    if (!ControleTurno) {
         dialogos.Informacao(
             QStringLiteral("Não há turno aberto. Os encerrantes não serão gravados!"));
         return;
     }
-    if (GravaEncerrantes())
+    if (GravaEncerrantes(*ControleTurno))
         close();
 }
 
-bool TFTirarEncerrantes::GravaEncerrantes() {
+bool TFTirarEncerrantes::GravaEncerrantes(const QString& controleTurno) {
     TDialogos& dialogos = *Ambiente().Dialogos;
     TTransacao transacao(Ambiente().CnVarmeno(), TDonoTransacao::Tela);
     try {
+        TGravacaoEncerrantes grava(Ambiente().CnVarmeno());
         for (int linha = 1; linha <= LinhasDados(); ++linha) {
-            const QString bico = Celula(ColBico, linha);
-            if (bico.isEmpty())
+            const TLinhaEncerrante& l = Linha(linha);
+            if (l.CodBico.isEmpty())
                 continue;
-            SqlEncerrante = QStringLiteral("Select * From MvEncerrantes") +
-                            QStringLiteral(" Where CodEmpresa = :PCodEmpresa") +
-                            QStringLiteral(" And CodTurno     = :PCodTurno") +
-                            QStringLiteral(" And CodBico      = :PCodBico");
-            MvEncerrantes->Close();
-            MvEncerrantes->SetSQL(SqlEncerrante);
-            MvEncerrantes->ParamText(QStringLiteral("PCodEmpresa"), QStringLiteral("00"));
-            MvEncerrantes->ParamText(QStringLiteral("PCodTurno"), ControleTurno);
-            MvEncerrantes->ParamText(QStringLiteral("PCodBico"), bico);
-            MvEncerrantes->Open();
-            if (MvEncerrantes->IsEmpty()) {
-                MvEncerrantes->Append();
-            } else {
-                MvEncerrantes->First();
-                MvEncerrantes->Edit();
-            }
-            const QDateTime agora = Ambiente().Relogio->Agora();
-            MvEncerrantes->SetField(QStringLiteral("CodEmpresa"), QStringLiteral("00"));
-            MvEncerrantes->SetField(QStringLiteral("CodTurno"), ControleTurno);
-            MvEncerrantes->SetField(QStringLiteral("CodBico"), bico);
-            MvEncerrantes->SetField(QStringLiteral("EncerranteIni"), Celula(ColInicial, linha));
-            MvEncerrantes->SetField(QStringLiteral("EncerranteFim"), Celula(ColFinal, linha));
-            MvEncerrantes->SetField(QStringLiteral("Saida"), Celula(ColSaida, linha));
-            MvEncerrantes->SetField(QStringLiteral("DataLeitura"), agora);
-            MvEncerrantes->SetField(QStringLiteral("HoraLeitura"),
-                                    agora.time().toString(QStringLiteral("hh:mm:ss")));
-            MvEncerrantes->Post();
-            MvEncerrantes->ApplyUpdates();
+            grava.Grava(controleTurno, l, Ambiente().Relogio->Agora());
             // A screen gone meanwhile leaves its unit of work to the guard,
             // which undoes it.
-            if (!MostraRodape(QStringLiteral("Aguarde, gravando Encerrante do Bico: ") + bico))
+            if (!MostraRodape(QStringLiteral("Aguarde, gravando Encerrante do Bico: ") + l.CodBico))
                 return false;
         }
     } catch (...) {

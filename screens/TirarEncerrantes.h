@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
+#include <vector>
 
-#include "screens/ConsultaTurno.h"
 #include "screens/FormBasico.h"
+#include "screens/LeituraEncerrante.h"
 
 class QFrame;
 class QLabel;
@@ -14,12 +14,12 @@ class QStatusBar;
 class QRect;
 class QTableWidget;
 class TDataSet;
-class TDataSetEditavel;
 class TQuery;
 
 // "Tirar Encerrantes": every nozzle with its initial totalizer; the marked
 // ones are read from the concentrator, and OK files one MvEncerrantes row per
-// nozzle under the open shift.
+// nozzle under the open shift. The screen keeps its rows (TLinhaEncerrante)
+// and the grid shows them.
 class TFTirarEncerrantes final : public TFrmBasico {
     Q_OBJECT
   public:
@@ -41,6 +41,7 @@ class TFTirarEncerrantes final : public TFrmBasico {
     static constexpr int ColunasGrid = 7;
 
     // Grid rows count from 1 below the header row, as the operator sees them.
+    // The text the grid shows.
     QString Celula(int coluna, int linha) const;
     int LinhasDados() const;
     bool Marcada(int linha) const;
@@ -48,7 +49,8 @@ class TFTirarEncerrantes final : public TFrmBasico {
     // Paints a cell of a marked row; false leaves the cell to the grid.
     bool GridBombasDrawCell(QPainter& canvas, int coluna, int linha, const QRect& rect);
     void GridBombasDblClick();
-    void GridBombasKeyDown(quint16& Key, Qt::KeyboardModifiers shift);
+    // `tecla` is the Qt key; the space bar toggles the row's mark.
+    void GridBombasKeyDown(int tecla, Qt::KeyboardModifiers shift);
     void BtMarcarClick();
     void BtEncerrantesClick();
     void BtOkClick();
@@ -65,27 +67,24 @@ class TFTirarEncerrantes final : public TFrmBasico {
 
     TQuery* Bombas = nullptr;
     TDataSet* MvTurno = nullptr;
-    TDataSetEditavel* MvEncerrantes = nullptr;
-
-  protected:
-    void FormClose() override;
 
   private:
     void FormCreate();
     void MontaTela();
     void PreencheGrid();
     void DefineCelula(int coluna, int linha, const QString& texto);
+    TLinhaEncerrante& Linha(int linha) { return m_linhas[size_t(linha - 1)]; }
+    const TLinhaEncerrante& Linha(int linha) const { return m_linhas[size_t(linha - 1)]; }
+    void Marca(int linha, bool marcada);
     void AlternaMarca();
     void HabilitaBotoes(bool habilitados);
     // Shows the progress text and lets events run; false once the screen
     // is gone.
     bool MostraRodape(const QString& texto);
-    // False when the screen went away while the rows were stored.
-    bool GravaEncerrantes();
+    // Under the open shift `controleTurno`; false when the screen went away
+    // while the rows were stored.
+    bool GravaEncerrantes(const QString& controleTurno);
+
+    // Row for row with the grid; with no nozzle, the grid's one empty row.
+    std::vector<TLinhaEncerrante> m_linhas;
 };
-
-// The one totalizer screen open; empty while there is none.
-extern QPointer<TFTirarEncerrantes> FTirarEncerrantes;
-
-// The text of the MvEncerrantes statement, set for each nozzle stored.
-extern QString SqlEncerrante;

@@ -73,6 +73,8 @@ class AlteraPreco : public ::testing::Test {
 
     TPostoTelas p;
     QPointer<TFAlteraPreco> tela;
+    // What the launcher keeps of the open screen.
+    QPointer<TFAlteraPreco> FAlteraPreco;
 };
 
 TEST_F(AlteraPreco, ListaOsBicosDoConcentradorComOPrecoNaMascara) {
@@ -497,7 +499,7 @@ TEST_P(PrecoNaBomba, OkLeDeVoltaOPrecoDeCadaBomba) {
     const TPrecoNaBomba& caso = GetParam();
     p.Inicia(kTresBicos);
     TAmbienteTela a = p.Ambiente();
-    a.GravaLogErro = [this](const QString& t) { p.C().GravaLogErro(t); };
+    a.GravaLogErro = [this](const QString& t) { p.C().Log().GravaLogErro(t); };
     tela = new TFAlteraPreco(a);
     ASSERT_TRUE(MostraAtiva(tela));
     // The pumps start with the station's prices.

@@ -291,8 +291,10 @@ class TBuscaTurnoAbertoTest : public TTurnoTest,
 TEST_P(TBuscaTurnoAbertoTest, AchaOPrimeiroTurnoQueCobreOMomento) {
     const TCasoBusca& c = GetParam();
     Insere(c.Turnos);
-    ControleTurno = U("anterior");
-    const bool achou = BuscaTurnoAberto(m_turno, U(c.Data), U(c.Hora), m_dialogos);
+    const std::optional<QString> turno =
+        BuscaTurnoAberto(m_turno, U(c.Data), U(c.Hora), m_dialogos);
+    const bool achou = turno.has_value();
+    const QString ControleTurno = turno.value_or(QString());
     if (c.Esperado != nullptr) {
         EXPECT_TRUE(achou);
         EXPECT_EQ(ControleTurno, U(c.Esperado));
@@ -312,9 +314,10 @@ INSTANTIATE_TEST_SUITE_P(Casos, TBuscaTurnoAbertoTest, ::testing::ValuesIn(Casos
                          [](const auto& caso) { return std::string(caso.param.Nome); });
 
 TEST_F(TTurnoTest, SemNenhumTurnoAbertoAvisaUmaVez) {
-    ControleTurno = U("anterior");
-    EXPECT_FALSE(BuscaTurnoAberto(m_turno, U("01/03/2024"), U("10:00:00"), m_dialogos));
-    EXPECT_EQ(ControleTurno, QString());
+    const std::optional<QString> turno =
+        BuscaTurnoAberto(m_turno, U("01/03/2024"), U("10:00:00"), m_dialogos);
+    const QString ControleTurno = turno.value_or(QString());
+    EXPECT_FALSE(turno);
     ASSERT_EQ(m_dialogos.Caixas.size(), 1u);
     EXPECT_EQ(m_dialogos.Caixas[0].Texto, U(SemTurno));
 }

@@ -103,7 +103,7 @@ class TelaConferencia : public ::testing::Test {
     TAmbienteTela Ambiente() {
         TAmbienteTela a = p.Ambiente();
         a.DiretorioPrograma = p.C().DiretorioPrograma();
-        a.GravaLogErro = [this](const QString& t) { p.C().GravaLogErro(t); };
+        a.GravaLogErro = [this](const QString& t) { p.C().Log().GravaLogErro(t); };
         a.PastaExportacao = Pasta;
         return a;
     }
@@ -158,6 +158,8 @@ class TelaConferencia : public ::testing::Test {
   protected:
     TPostoTelas p;
     QPointer<TFConferenciaTurno> tela;
+    // What the launcher keeps of the open screen.
+    QPointer<TFConferenciaTurno> FConferenciaTurno;
     QString Pasta = m_saida.filePath(QStringLiteral("conferencias"));
 };
 
@@ -300,7 +302,6 @@ class RotinaDoFrentista : public TelaConferencia {
     void TiraEncerrantes(const QTime& hora) {
         p.posto.Relogio.Define(QDateTime(QDate(2024, 12, 25), hora));
         QPointer<TFTirarEncerrantes> leitura = new TFTirarEncerrantes(Ambiente());
-        FTirarEncerrantes = leitura;
         ASSERT_TRUE(MostraAtiva(leitura));
         QTest::mouseClick(leitura->BtMarcar, Qt::LeftButton);
         QTest::mouseClick(leitura->BtEncerrantes, Qt::LeftButton);

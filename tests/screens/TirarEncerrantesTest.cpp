@@ -159,6 +159,8 @@ class TirarEncerrantes : public ::testing::Test {
     QStringList Relatados;
     bool TransacaoAoRelatar = false;
     QPointer<TFTirarEncerrantes> Tela;
+    // What the launcher keeps of the open screen.
+    QPointer<TFTirarEncerrantes> FTirarEncerrantes;
 };
 
 TEST_F(TirarEncerrantes, AbreComTodosOsBicosSemMarca) {
