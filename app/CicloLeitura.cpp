@@ -6,6 +6,7 @@
 #include "base/Erro.h"
 #include "base/RegistroLog.h"
 #include "base/Relogio.h"
+#include "capture/AvisosCaptura.h"
 #include "capture/Captura.h"
 #include "capture/Estacao.h"
 #include "concentrator/ClassConcentrador.h"
@@ -63,23 +64,14 @@ void TCicloLeitura::DisparoLeConcentrador() {
 
 void TCicloLeitura::LeConcentradorTimer() {
     m_leConcentrador.stop();
-    m_cicloEmAndamento = true;
+    m_ciclo.Inicia();
     bool leuAbastecimento = false;
     const auto fimDoCiclo = qScopeGuard([this, &leuAbastecimento] {
         m_recuperando = leuAbastecimento;
         m_leConcentrador.start(m_recuperando ? 0 : IntervaloMs);
-        m_cicloEmAndamento = false;
-        AtualizaSituacao();
-        if (m_ambiente.CicloConcluido) {
-            try {
-                m_ambiente.CicloConcluido();
-            } catch (...) {
-                // What watches the cycle never stops it.
-            }
-        }
+        auto pendentes = m_ciclo.Termina();
+        Publica();
         // A close asked for during the cycle runs now, after the cycle's work.
-        auto pendentes = std::move(m_aoFimDoCiclo);
-        m_aoFimDoCiclo.clear();
         for (auto& acao : pendentes)
             QTimer::singleShot(0, this, std::move(acao));
     });
@@ -98,7 +90,7 @@ void TCicloLeitura::LeConcentradorTimer() {
             // The transaction has ended whatever the server answered.
         }
     }
-    TConcentrador* concentrador = m_ambiente.Concentrador ? m_ambiente.Concentrador() : nullptr;
+    TConcentrador* concentrador = m_ambiente.Concentrador.get();
     const bool leConcentrador = !telaComTransacao && concentrador && m_captura;
 
     // Without the database nothing is read and nothing published: the
@@ -178,31 +170,46 @@ bool TCicloLeitura::BancoAcessivel() {
     return false;
 }
 
-TSituacaoEstacao TCicloLeitura::Situacao() const {
-    TSituacaoEstacao s;
-    s.BancoInacessivel = m_ambiente.Saude.BancoInacessivel();
+TEstadoCiclo TCicloLeitura::Estado() const {
+    TEstadoCiclo e;
+    e.Situacao.BancoInacessivel = m_ambiente.Saude.BancoInacessivel();
+    e.BancoAcessivel = !e.Situacao.BancoInacessivel && m_ambiente.Estacao.CnVarmeno().Connected();
     if (m_captura) {
-        s.Pendentes = m_captura->TemPendentes();
-        s.Retidos = m_captura->TemRetidos();
+        e.Situacao.Pendentes = m_captura->TemPendentes();
+        e.Situacao.Retidos = m_captura->TemRetidos();
+        e.PendentesDiario = m_captura->QuantosPendentes();
+        e.PendenteMaisAntigo = m_captura->PendenteMaisAntigo();
+        e.RetidosArquivo = m_captura->QuantosRetidos();
     }
-    if (m_ambiente.CompletaSituacao)
-        m_ambiente.CompletaSituacao(s);
-    return s;
+    if (m_ambiente.Avisos) {
+        e.Situacao.PrecoDivergente = m_ambiente.Avisos->PrecoDivergente();
+        e.Situacao.RelogioConcentrador = m_ambiente.Avisos->RelogioDivergente();
+    }
+    if (m_publicacao)
+        e.Letras = m_publicacao->LetrasPublicadas();
+    e.Recuperando = m_recuperando;
+    return e;
 }
 
-void TCicloLeitura::AtualizaSituacao() noexcept {
+void TCicloLeitura::Publica() noexcept {
+    // A failure to find out, or to tell, is no reason to stop a cycle; the
+    // next one tells it again.
+    TEstadoCiclo estado;
     try {
-        m_ambiente.Janela.MostraSituacao(Situacao());
+        estado = Estado();
     } catch (...) {
-        // The next cycle tells it again.
+        return;
     }
-}
-
-void TCicloLeitura::ForaDoCiclo(std::function<void()> acao) {
-    if (m_cicloEmAndamento)
-        m_aoFimDoCiclo.push_back(std::move(acao));
-    else
-        acao();
+    try {
+        m_ambiente.Janela.MostraSituacao(estado);
+    } catch (...) {
+    }
+    try {
+        if (m_ambiente.CicloConcluido)
+            m_ambiente.CicloConcluido(estado);
+    } catch (...) {
+        // What watches the cycle never stops it.
+    }
 }
 
 void TCicloLeitura::AnimaStatus() {

@@ -6,10 +6,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
+#include "app/EstadoCiclo.h"
 #include "app/JanelaComunicador.h"
+#include "base/Adiamento.h"
 
+class TAvisosCaptura;
 class TCaptura;
 class TConcentrador;
 class TCronometro;
@@ -25,16 +27,17 @@ struct TAmbienteCiclo {
     TJanelaComunicador& Janela;
     TRegistroLog& Log;
     // The driver, empty until start-up has created it.
-    std::function<TConcentrador*()> Concentrador;
+    const std::unique_ptr<TConcentrador>& Concentrador;
     // Lets pending events run.
     std::function<void()> ProcessaEventos;
     // The general error report for what escapes the cycle; when empty, the
     // error log.
     std::function<void(const QString&)> ReportaErro;
-    // Told when a cycle has ended, whatever it did; may be empty.
-    std::function<void()> CicloConcluido;
-    // Adds what the checks on the stored fuelings found.
-    std::function<void(TSituacaoEstacao&)> CompletaSituacao;
+    // What the checks on the stored fuelings found; may be null.
+    const TAvisosCaptura* Avisos = nullptr;
+    // Told the station's state when a cycle has ended, whatever it did, as
+    // the window is; may be empty.
+    std::function<void(const TEstadoCiclo&)> CicloConcluido;
     // Spaces the status passes while a backlog drains; may be empty (a
     // pass at every cycle).
     const TCronometro* Cronometro = nullptr;
@@ -78,8 +81,8 @@ class TCicloLeitura final : public QObject {
 
     // Runs `acao` now, or right after the cycle in progress when called from
     // inside one, so a close never cuts a cycle.
-    void ForaDoCiclo(std::function<void()> acao);
-    bool CicloEmAndamento() const { return m_cicloEmAndamento; }
+    void ForaDoCiclo(std::function<void()> acao) { m_ciclo.QuandoLivre(std::move(acao)); }
+    bool CicloEmAndamento() const { return m_ciclo.EmAndamento(); }
     // The last read returned a fueling: the next cycle comes at once.
     bool Recuperando() const { return m_recuperando; }
 
@@ -90,11 +93,14 @@ class TCicloLeitura final : public QObject {
     TCaptura* Captura() const { return m_captura.get(); }
     const TPublicacaoStatus* Publicacao() const { return m_publicacao.get(); }
 
-    TSituacaoEstacao Situacao() const;
-    // Tells the window; a failure to find out is no reason to stop a cycle.
-    void AtualizaSituacao() noexcept;
+    // The station as it stands; what the window and the metrics are told
+    // after every cycle.
+    TEstadoCiclo Estado() const;
 
   private:
+    // Tells the window and CicloConcluido; a failure to find out is no
+    // reason to stop a cycle.
+    void Publica() noexcept;
     // Whether the database answers; panel 0 says so when it does not.
     bool BancoAcessivel();
     // True when the concentrator handed a fueling over.
@@ -107,8 +113,7 @@ class TCicloLeitura final : public QObject {
     std::unique_ptr<TCaptura> m_captura;
     std::unique_ptr<TPublicacaoStatus> m_publicacao;
     QString m_textoStatus;
-    bool m_cicloEmAndamento = false;
+    TAdiamento m_ciclo;
     bool m_recuperando = false;  // the last read returned a fueling
     std::optional<qint64> m_ultimaPassagemMs;
-    std::vector<std::function<void()>> m_aoFimDoCiclo;
 };

@@ -1,21 +1,20 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
-#include <QStringList>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "app/CicloLeitura.h"
 #include "app/ConfiguracaoEstacao.h"
-#include "app/JanelaComunicador.h"
+#include "app/Inicializacao.h"
 #include "app/LogArquivos.h"
+#include "app/LogComunicador.h"
 #include "app/MonitorEstacao.h"
 #include "app/SaudeBanco.h"
 #include "app/Supervisor.h"
-#include "base/RegistroLog.h"
 #include "base/Relogio.h"
 #include "capture/AvisosCaptura.h"
 #include "capture/Estacao.h"
@@ -24,11 +23,13 @@
 
 class TConcentrador;
 class TDialogos;
+class TJanelaComunicador;
 
-// Everything from outside that the logic uses.
+// Everything from outside that the program's core uses.
 struct TAmbienteComunicador {
     TDialogos* Dialogos = nullptr;
     const TRelogio* Relogio = nullptr;
+    // Where the core shows what it does.
     TJanelaComunicador* Janela = nullptr;
     // Directory of the running program (log files, VarmenoECF.INI, BDE.ini)
     // and the working directory (Caminho.ini).
@@ -43,7 +44,7 @@ struct TAmbienteComunicador {
     const TCronometro* Cronometro = nullptr;
     // Lets pending events run; by default QCoreApplication::processEvents.
     std::function<void()> ProcessaEventos;
-    // The general error report for what escapes a handler; by default the
+    // The general error report for what escapes a cycle; by default the
     // error log.
     std::function<void(const QString&)> ReportaErro;
     // The program's version for its metrics file, known from the start (the
@@ -54,46 +55,34 @@ struct TAmbienteComunicador {
     std::optional<TSupervisor::TAmbiente> Supervisor;
 };
 
-// The main window's logic without widgets: the station (connection and
-// long-lived datasets), the concentrator driver, the start-up sequence and
-// the shutdown, the clock button and the logs. The polling cycle and the
-// link's health are parts of their own, wired here.
-class TComunicador final : public QObject, public TRegistroLog {
+// The program without its window, built and wired once here: the station
+// (connection and long-lived datasets), the concentrator driver, the log,
+// the polling cycle with the capture and the status publishing, the link's
+// health, the checks on the stored fuelings, the service manager and the
+// metrics file. Start-up is TInicializacao's; what the core shows goes to
+// the window through TJanelaComunicador.
+class TComunicador final : public QObject {
     Q_OBJECT
   public:
-    // Exit codes of a start-up that ends the program: one a restart may mend
-    // (the database, the disk), and one only a person can (the station's
-    // configuration, the library, the serial port, the database's
-    // structure); the service unit does not restart the second.
-    static constexpr int CodigoFalhaInicio = 1;
-    static constexpr int CodigoFalhaConfiguracao = 78;
-    // The retry question answers "&Sim" by itself after this many seconds.
-    static constexpr int PrazoPerguntaBancoS = 10;
+    static constexpr int CodigoFalhaInicio = TInicializacao::CodigoFalhaInicio;
+    static constexpr int CodigoFalhaConfiguracao = TInicializacao::CodigoFalhaConfiguracao;
+    static constexpr int PrazoPerguntaBancoS = TInicializacao::PrazoPerguntaBancoS;
 
     explicit TComunicador(TAmbienteComunicador ambiente, QObject* dono = nullptr);
     ~TComunicador() override;
+    Q_DISABLE_COPY_MOVE(TComunicador)
 
-    // Start-up steps 1-13 under one error handler.
-    void FormCreate();
-    void LigaBanco();
-    bool AbreConexao();
-    void EscreveCabecalhoLog();
-    void ApagaAbastecimentosAntigos();
+    // Start-up steps 1-13.
+    void FormCreate() { m_inicio.FormCreate(); }
+    TInicializacao& Inicializacao() { return m_inicio; }
 
     // "Alterar &Data/Hora": asks, sets the concentrator clock and closes the
     // window. An error of the driver leaves it before the success box.
     void SpeedButton2Click();
 
+    // The window closes (the serial port with it), and is destroyed.
     void FormClose();
     void FormDestroy();
-
-    // TRegistroLog: file first, then the view.
-    void GravaLogErro(const QString& texto) override;
-    void EscreveLinhaLog(const QString& data, const QString& hora, const QString& codBico,
-                         double litros, double total, double precoUnit, const QString& sequencia,
-                         const QString& id, const QString& canal) override;
-
-    void RestoreMainWindow();
 
     // What the fueling capture works with: this core's station, log,
     // dialogs and hooks.
@@ -115,6 +104,8 @@ class TComunicador final : public QObject, public TRegistroLog {
     const TMonitorEstacao& Monitor() const { return m_monitor; }
 
     TLogArquivos& Arquivos() { return m_arquivos; }
+    // The error log and the activity log: files, then the view.
+    TRegistroLog& Log() { return m_log; }
     TDialogos& Dialogos() { return *m_ambiente.Dialogos; }
     const TRelogio& Relogio() const { return *m_ambiente.Relogio; }
     const QString& DiretorioPrograma() const { return m_configuracao.DiretorioPrograma(); }
@@ -122,32 +113,24 @@ class TComunicador final : public QObject, public TRegistroLog {
   private:
     // The station's checks on prices and clock, and its health file.
     TObservadoresCaptura TodosObservadores();
-    TEstadoCiclo EstadoCiclo() const;
     // Concentrator code -> CodBico, for the health file's labels; empty
     // while a screen's unit of work holds the connection.
     QHash<QString, QString> CodigosBicos();
-    // Start-up waits for the database: the error log, the tray and the
-    // service manager hear when it starts and when it ends.
-    void EsperaBanco(bool esperando);
-    // The start ends the program; `codigo` is its exit code.
-    void FalhaInicio(const QString& motivo, int codigo);
+    const TCronometro& Cronometro() const;
 
     TAmbienteComunicador m_ambiente;
     TConfiguracaoEstacao m_configuracao;
     TLogArquivos m_arquivos;
+    TLogComunicador m_log;
     TCronometroSistema m_cronometroSistema;
     TEstacao m_estacao;
     TDatabaseBde m_dbVarmeno;
     TSaudeBanco m_saude;
-    TCicloLeitura m_ciclo;
     std::unique_ptr<TConcentrador> m_concentrador;
     QString m_versao;
     TAvisosCaptura m_avisos;
     TSupervisor m_supervisor;
     TMonitorEstacao m_monitor;
-    // Keeps the service manager's start timeout away while start-up waits
-    // on a box or the database.
-    QTimer m_extensaoInicio;
-    QString m_erroConexao;  // why the last AbreConexao failed
-    bool m_esperandoBanco = false;
+    TCicloLeitura m_ciclo;
+    TInicializacao m_inicio;
 };

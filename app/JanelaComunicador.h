@@ -3,17 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-// Trouble the station should see without opening the window.
-struct TSituacaoEstacao {
-    bool BancoInacessivel = false;
-    bool Pendentes = false;            // fuelings in the journal, not yet stored
-    bool Retidos = false;              // kept records exist
-    bool PrecoDivergente = false;      // a fueling at another price than its nozzle's
-    bool RelogioConcentrador = false;  // the concentrator's clock drifts
-    bool operator==(const TSituacaoEstacao&) const = default;
-};
+#include "app/EstadoCiclo.h"
 
-// What the logic needs the main window to show or do.
+// What the program shows in its window, or asks of it.
 class TJanelaComunicador {
   public:
     virtual ~TJanelaComunicador() = default;
@@ -37,5 +29,5 @@ class TJanelaComunicador {
     // Start-up waits for the database: the tray's hint says so.
     virtual void AguardaBanco(bool /*aguardando*/) {}
     // After start-up and after every cycle.
-    virtual void MostraSituacao(const TSituacaoEstacao& /*situacao*/) {}
+    virtual void MostraSituacao(const TEstadoCiclo& /*estado*/) {}
 };

@@ -2,76 +2,66 @@
 
 #include <memory>
 
-#include "concentrator/ClassConcentrador.h"
 #include "screens/AlteraPreco.h"
 #include "screens/BloqueiaBico.h"
 #include "screens/TelaConferenciaTurno.h"
 #include "screens/TirarEncerrantes.h"
 
-TAmbienteTela TLancadorTelasPrograma::AmbienteDe(TMenuPrin& menu) {
-    TComunicador& c = menu.Comunicador();
-    TAmbienteTela a;
-    a.Conexao = &c.Estacao().CnVarmeno();
-    a.Concentrador = [&c] { return c.Concentrador(); };
-    a.Dialogos = &c.Dialogos();
-    a.Relogio = &c.Relogio();
-    a.ReportaErro = [&menu](const QString& texto) { menu.Relatorio().Reporta(texto); };
-    a.Janela = &menu;
-    a.GravaLogErro = [&c](const QString& texto) { c.GravaLogErro(texto); };
-    a.DiretorioPrograma = c.DiretorioPrograma();
-    a.AlteracoesPreco = &c.Avisos().AlteracoesPreco();
-    return a;
-}
+namespace {
 
-// One screen at a time, owned by no window: it frees itself once closed and
-// empties FTirarEncerrantes, so every click opens a fresh one.
-void TLancadorTelasPrograma::AbreTirarEncerrantes(TMenuPrin& menu) {
-    if (FTirarEncerrantes.isNull())
-        FTirarEncerrantes = new TFTirarEncerrantes(AmbienteDe(menu));
-    if (FTirarEncerrantes->isVisible()) {
-        FTirarEncerrantes->activateWindow();
+// One screen of a kind at a time: an open one comes forward, otherwise a new
+// one is made and shown modally. A screen frees itself once closed, and its
+// reference is emptied then, so every opening starts afresh.
+template <typename TTela>
+void UmaDeCadaVez(QPointer<TTela>& tela, const TAmbienteTela& ambiente) {
+    if (tela.isNull()) {
+        tela = new TTela(ambiente);
+        QObject::connect(tela, &QDialog::finished, tela, [&tela] { tela = nullptr; });
+    }
+    if (tela->isVisible()) {
+        tela->activateWindow();
         return;
     }
-    FTirarEncerrantes->exec();
+    tela->exec();
 }
 
-void TLancadorTelasPrograma::AbreAlteraPreco(TMenuPrin& menu) {
-    // Owned by the application; it frees itself and empties the reference
-    // when it closes, so every opening starts afresh.
-    if (FAlteraPreco.isNull())
-        FAlteraPreco = new TFAlteraPreco(AmbienteDe(menu));
-    if (FAlteraPreco->isVisible()) {
-        FAlteraPreco->activateWindow();
-        return;
-    }
-    FAlteraPreco->exec();
+}  // namespace
+
+TLancadorTelas::TLancadorTelas(TAmbienteTela ambiente) : m_ambiente(std::move(ambiente)) {}
+
+TLancadorTelas::~TLancadorTelas() {
+    // A screen still there (the program ends with it open) must not outlive
+    // the references it empties when it closes.
+    delete FTirarEncerrantes.data();
+    delete FAlteraPreco.data();
+    delete FConferenciaTurno.data();
 }
 
-void TLancadorTelasPrograma::AbreBloqueiaBico(TMenuPrin& menu) {
-    // Freed here once closed, and also when opening it fails.
-    const auto tela = std::make_unique<TFBloqDesbBico>(AmbienteDe(menu), &menu);
+void TLancadorTelas::AbreTirarEncerrantes() {
+    UmaDeCadaVez(FTirarEncerrantes, m_ambiente);
+}
+
+void TLancadorTelas::AbreAlteraPreco() {
+    UmaDeCadaVez(FAlteraPreco, m_ambiente);
+}
+
+void TLancadorTelas::AbreConferenciaTurno() {
+    UmaDeCadaVez(FConferenciaTurno, m_ambiente);
+}
+
+void TLancadorTelas::AbreBloqueiaBico() {
+    // Owned by the window and freed here once closed, also when opening it
+    // fails.
+    const auto tela = std::make_unique<TFBloqDesbBico>(m_ambiente, m_ambiente.Janela);
     m_bloqueio = tela.get();
     tela->AbreTela();
 }
 
-void TLancadorTelasPrograma::AbreConferenciaTurno(TMenuPrin& menu) {
-    // One at a time, like the price screen; it frees itself when closed.
-    if (FConferenciaTurno.isNull()) {
-        TAmbienteTela ambiente = AmbienteDe(menu);
-        ambiente.PastaExportacao = PastaExportacao;
-        FConferenciaTurno = new TFConferenciaTurno(std::move(ambiente));
-    }
-    if (FConferenciaTurno->isVisible()) {
-        FConferenciaTurno->activateWindow();
-        return;
-    }
-    FConferenciaTurno->exec();
-}
-
-void TLancadorTelasPrograma::FechaTelas() {
+void TLancadorTelas::FechaTelas() {
     for (QWidget* tela : {static_cast<QWidget*>(FTirarEncerrantes.data()),
                           static_cast<QWidget*>(FAlteraPreco.data()),
-                          static_cast<QWidget*>(FConferenciaTurno.data()), m_bloqueio.data()}) {
+                          static_cast<QWidget*>(FConferenciaTurno.data()),
+                          static_cast<QWidget*>(m_bloqueio.data())}) {
         if (tela != nullptr && tela->isVisible())
             tela->close();
     }

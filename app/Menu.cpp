@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -13,9 +12,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "concentrator/ClassConcentrador.h"
 #include "ui/IconeBandeja.h"
 #include "ui/Icones.h"
+#include "ui/RelatorioErro.h"
 
 namespace {
 QToolButton* Botao(QWidget* pai, const char* nome, const QString& texto, const QIcon& icone,
@@ -41,64 +40,22 @@ void Cores(QWidget* w, const QColor& fundo, const QColor& texto) {
     w->setPalette(p);
 }
 
-QString DiretorioDoPrograma() {
-    return QCoreApplication::applicationDirPath();
-}
 }  // namespace
 
 QString TMenuPrin::TituloProjeto() {
     return QStringLiteral("Comunicação com o Concentrador CompanyTec v15.01ea");
 }
 
-TMenuPrin::TMenuPrin(TConfiguracaoMenu configuracao)
-    : m_dialogos(configuracao.Dialogos ? configuracao.Dialogos : &m_dialogosQt),
-      m_relatorio(*m_dialogos, nullptr),
-      m_telas(configuracao.Telas ? configuracao.Telas : std::make_shared<TLancadorTelas>()),
-      m_usaBandeja(configuracao.UsaBandeja.value_or(TIconeBandeja::Disponivel())) {
+TMenuPrin::TMenuPrin(TIntencoesOperador& intencoes, TRelatorioErro& relatorio,
+                     TConfiguracao configuracao)
+    : m_intencoes(intencoes),
+      m_relatorio(relatorio),
+      m_avisoAberto(std::move(configuracao.AvisoAberto)),
+      m_usaBandeja(configuracao.UsaBandeja) {
     MontaTela();
-
-    TAmbienteComunicador ambiente;
-    ambiente.Dialogos = m_dialogos;
-    ambiente.Relogio = configuracao.Relogio ? configuracao.Relogio : &m_relogioSistema;
-    ambiente.Janela = this;
-    ambiente.DiretorioPrograma = configuracao.DiretorioPrograma.isEmpty()
-                                     ? DiretorioDoPrograma()
-                                     : configuracao.DiretorioPrograma;
-    ambiente.DiretorioTrabalho = configuracao.DiretorioTrabalho.isEmpty()
-                                     ? QDir::currentPath()
-                                     : configuracao.DiretorioTrabalho;
-    ambiente.FabricaConcentrador = std::move(configuracao.FabricaConcentrador);
-    ambiente.EsperaLigaBancoMs = configuracao.EsperaLigaBancoMs;
-    ambiente.Versao = configuracao.Versao;
-    ambiente.Supervisor = std::move(configuracao.Supervisor);
-    // What escapes a polling cycle: a box that waits for nobody.
-    ambiente.ReportaErro = [this](const QString& texto) {
-        m_dialogos->Aviso(TTipoMensagem::Erro, texto);
-    };
-    m_comunicador = std::make_unique<TComunicador>(std::move(ambiente));
-
-    // The general report's second error of a burst goes to the error log,
-    // and so does a cycle's box while another is up; that box keeps the
-    // tray's alert on until someone has seen it.
-    m_relatorio.DefineLog(m_comunicador.get());
-    m_dialogosQt.DefineLog(m_comunicador.get());
-    m_dialogosQt.DefinePai(this);
-    m_dialogosQt.DefineAoMudarAviso([this] {
-        QTimer::singleShot(0, this, [this] { m_comunicador->Ciclo().AtualizaSituacao(); });
-    });
-    TRelatorioErro::DefineGeral(&m_relatorio);
-
-    if (configuracao.LigaCaptura)
-        configuracao.LigaCaptura(*m_comunicador);
-
-    m_relatorio.Executa([this] { m_comunicador->FormCreate(); });
 }
 
-TMenuPrin::~TMenuPrin() {
-    FormDestroy();
-    if (TRelatorioErro::Geral() == &m_relatorio)
-        TRelatorioErro::DefineGeral(nullptr);
-}
+TMenuPrin::~TMenuPrin() = default;
 
 void TMenuPrin::MontaTela() {
     setObjectName(QStringLiteral("MenuPrin"));
@@ -179,7 +136,7 @@ void TMenuPrin::MontaTela() {
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setFixedHeight(19);
     StatusBar1->setSizeGripEnabled(false);
-    Painel0 = new QLabel(TCicloLeitura::TextoStatusInicial(), StatusBar1);
+    Painel0 = new QLabel(QStringLiteral(" Procurando Abastecimentos"), StatusBar1);
     Painel0->setObjectName(QStringLiteral("Painel0"));
     Painel0->setFixedWidth(250);
     Painel1 = new QLabel(StatusBar1);
@@ -199,10 +156,6 @@ void TMenuPrin::MontaTela() {
     connect(m_icone, &TIconeBandeja::Abrir, this, &TMenuPrin::Abrir1Click);
     connect(m_icone, &TIconeBandeja::Sair, this, &TMenuPrin::Sair1Click);
     connect(m_icone, &TIconeBandeja::AntesDoMenu, this, &TMenuPrin::AplicacaoEmPrimeiroPlano);
-}
-
-void TMenuPrin::DefineVersao(const QString& versao) {
-    m_comunicador->DefineVersao(versao);
 }
 
 void TMenuPrin::MostraInicial() {
@@ -238,10 +191,10 @@ void TMenuPrin::AplicacaoEmPrimeiroPlano() {
 }
 
 void TMenuPrin::CoolTrayIcon1DblClick() {
-    m_comunicador->Ciclo().ForaDoCiclo([this] { RestoreMainWindow(); });
+    m_intencoes.ForaDoCiclo([this] { RestoreMainWindow(); });
 }
 void TMenuPrin::Abrir1Click() {
-    m_comunicador->Ciclo().ForaDoCiclo([this] { RestoreMainWindow(); });
+    m_intencoes.ForaDoCiclo([this] { RestoreMainWindow(); });
 }
 void TMenuPrin::Sair1Click() {
     close();
@@ -269,16 +222,15 @@ void TMenuPrin::showEvent(QShowEvent* evento) {
 
 void TMenuPrin::FormShow() {
     m_icone->DefineHint(windowTitle());
-    setWindowTitle(QStringLiteral("Varmeno for Windows - Comunicador CompanyTec ") +
-                   m_comunicador->Versao());
+    setWindowTitle(QStringLiteral("Varmeno for Windows - Comunicador CompanyTec ") + m_versao);
 }
 
 void TMenuPrin::closeEvent(QCloseEvent* evento) {
     // Signals, the tray menu and a message box's own loop can all ask for
     // the close inside a cycle; the cycle finishes first.
-    if (m_comunicador->Ciclo().CicloEmAndamento()) {
+    if (m_intencoes.CicloEmAndamento()) {
         evento->ignore();
-        m_comunicador->Ciclo().ForaDoCiclo([this] { close(); });
+        m_intencoes.ForaDoCiclo([this] { close(); });
         return;
     }
     // Nor does it cut an operator's action short: the open screens are asked
@@ -290,7 +242,7 @@ void TMenuPrin::closeEvent(QCloseEvent* evento) {
             if (janela)
                 janela->close();
         });
-        m_telas->FechaTelas();
+        m_intencoes.FechaTelas();
         return;
     }
     // A second request (Ctrl+C twice, a signal after "&Sair") finds the
@@ -304,53 +256,44 @@ void TMenuPrin::closeEvent(QCloseEvent* evento) {
         return;
     }
     m_fechada = true;
-    m_relatorio.Executa([this] { FormClose(); });
+    m_relatorio.Executa([this] { m_intencoes.FormClose(); });
     evento->accept();
     // Closing the main window ends the application.
     m_fim.Pede();
 }
 
-void TMenuPrin::FormClose() {
-    m_comunicador->FormClose();
-}
-
-void TMenuPrin::FormDestroy() {
-    if (m_comunicador)
-        m_comunicador->FormDestroy();
-}
-
 // ---------------------------------------------------------------- toolbar
 
-void TMenuPrin::ExecutaAcao(std::function<void()> acao) {
-    if (m_comunicador->Ciclo().CicloEmAndamento()) {
+void TMenuPrin::ExecutaAcao(TIntencoesOperador::TAcao acao) {
+    if (m_intencoes.CicloEmAndamento()) {
         const QPointer<TMenuPrin> janela(this);
-        m_comunicador->Ciclo().ForaDoCiclo([janela, acao = std::move(acao)]() mutable {
+        m_intencoes.ForaDoCiclo([janela, acao] {
             if (janela)
-                janela->ExecutaAcao(std::move(acao));
+                janela->ExecutaAcao(acao);
         });
         return;
     }
-    m_ocupacao.Executa([&] { m_relatorio.Executa(acao); });
+    m_ocupacao.Executa([&] { m_relatorio.Executa([&] { m_intencoes.Executa(acao); }); });
 }
 
 void TMenuPrin::SpEncerrantesClick() {
-    ExecutaAcao([this] { m_telas->AbreTirarEncerrantes(*this); });
+    ExecutaAcao(TIntencoesOperador::TAcao::TirarEncerrantes);
 }
 
 void TMenuPrin::SpAlteraPrecoClick() {
-    ExecutaAcao([this] { m_telas->AbreAlteraPreco(*this); });
+    ExecutaAcao(TIntencoesOperador::TAcao::AlteraPreco);
 }
 
 void TMenuPrin::SpeedButton1Click() {
-    ExecutaAcao([this] { m_telas->AbreBloqueiaBico(*this); });
+    ExecutaAcao(TIntencoesOperador::TAcao::BloqueiaBico);
 }
 
 void TMenuPrin::SpConferenciaClick() {
-    ExecutaAcao([this] { m_telas->AbreConferenciaTurno(*this); });
+    ExecutaAcao(TIntencoesOperador::TAcao::ConferenciaTurno);
 }
 
 void TMenuPrin::SpeedButton2Click() {
-    ExecutaAcao([this] { m_comunicador->SpeedButton2Click(); });
+    ExecutaAcao(TIntencoesOperador::TAcao::AcertaRelogio);
 }
 
 // ---------------------------------------------------------------- log views
@@ -383,13 +326,19 @@ void TMenuPrin::MostraStatus(const QString& texto) {
     Painel0->setText(texto);
 }
 
-void TMenuPrin::MostraSituacao(const TSituacaoEstacao& situacao) {
-    m_icone->DefineAlertas(TAlertasBandeja{.BancoInacessivel = situacao.BancoInacessivel,
-                                           .Pendentes = situacao.Pendentes,
-                                           .Retidos = situacao.Retidos,
-                                           .PrecoDivergente = situacao.PrecoDivergente,
-                                           .RelogioConcentrador = situacao.RelogioConcentrador,
-                                           .AvisoAberto = m_dialogosQt.AvisoAberto() != nullptr});
+void TMenuPrin::MostraSituacao(const TEstadoCiclo& estado) {
+    m_situacao = estado.Situacao;
+    AtualizaBandeja();
+}
+
+void TMenuPrin::AtualizaBandeja() {
+    const TSituacaoEstacao& s = m_situacao;
+    m_icone->DefineAlertas(TAlertasBandeja{.BancoInacessivel = s.BancoInacessivel,
+                                           .Pendentes = s.Pendentes,
+                                           .Retidos = s.Retidos,
+                                           .PrecoDivergente = s.PrecoDivergente,
+                                           .RelogioConcentrador = s.RelogioConcentrador,
+                                           .AvisoAberto = m_avisoAberto && m_avisoAberto()});
     // Without a tray host the minimised window is what the station sees.
     if (!m_usaBandeja)
         setWindowIcon(m_icone->IconeAtual());

@@ -2,77 +2,73 @@
 
 #include <QMainWindow>
 #include <functional>
-#include <memory>
 #include <optional>
 
-#include "app/Comunicador.h"
+#include "app/EstadoCiclo.h"
 #include "app/FimAplicacao.h"
-#include "base/Relogio.h"
-#include "ui/DialogosQt.h"
+#include "app/JanelaComunicador.h"
 #include "ui/Ocupacao.h"
-#include "ui/RelatorioErro.h"
 
 class QLabel;
 class QPlainTextEdit;
 class QStatusBar;
 class QToolButton;
 class TIconeBandeja;
-class TMenuPrin;
+class TRelatorioErro;
 
-// The place the operator screens plug in; each toolbar button calls one.
-// Until the screens exist these open nothing.
-class TLancadorTelas {
+// What the operator asks of the program through the window, its toolbar and
+// its tray; the program decides how each is done.
+class TIntencoesOperador {
   public:
-    virtual ~TLancadorTelas() = default;
-    virtual void AbreTirarEncerrantes(TMenuPrin& /*menu*/) {}
-    virtual void AbreAlteraPreco(TMenuPrin& /*menu*/) {}
-    virtual void AbreBloqueiaBico(TMenuPrin& /*menu*/) {}
-    virtual void AbreConferenciaTurno(TMenuPrin& /*menu*/) {}
+    enum class TAcao {
+        TirarEncerrantes,
+        AlteraPreco,
+        BloqueiaBico,
+        ConferenciaTurno,
+        AcertaRelogio
+    };
+
+    virtual ~TIntencoesOperador() = default;
+    // A toolbar button's action, done now: the window runs it one at a
+    // time, never inside a polling cycle, its errors to the report.
+    virtual void Executa(TAcao acao) = 0;
+    // Whether a polling cycle runs, and `acao` run once it has ended (at
+    // once when none does).
+    virtual bool CicloEmAndamento() const = 0;
+    virtual void ForaDoCiclo(std::function<void()> acao) = 0;
     // Asks every open screen to close, as its close box does; a screen in
     // the middle of an action closes once the action ends.
-    virtual void FechaTelas() {}
+    virtual void FechaTelas() = 0;
+    // The window closes for good (FormClose).
+    virtual void FormClose() = 0;
 };
 
-// What the program entry and the tests hand the main window; every empty
-// member takes the program's own default.
-struct TConfiguracaoMenu {
-    TDialogos* Dialogos = nullptr;      // message boxes over Qt
-    const TRelogio* Relogio = nullptr;  // the computer's clock
-    QString DiretorioPrograma;          // the running program's directory
-    QString DiretorioTrabalho;          // the process's current directory
-    std::function<std::unique_ptr<TConcentrador>()> FabricaConcentrador;  // TCompanyTec
-    int EsperaLigaBancoMs = 7000;
-    // Wires the fueling decoder and the status publishing into the cycle,
-    // before start-up runs.
-    std::function<void(TComunicador&)> LigaCaptura;
-    std::shared_ptr<TLancadorTelas> Telas;
-    // Whether the window lives in the tray; by default, whether the desktop
-    // has a tray host.
-    std::optional<bool> UsaBandeja;
-    // The program's version for its metrics file from the first write on.
-    QString Versao;
-    // The service manager; by default what the environment says.
-    std::optional<TSupervisor::TAmbiente> Supervisor;
-};
-
-class TMenuPrin final : public QMainWindow, private TJanelaComunicador {
+// The main window: a view of the program. It shows the log views, the
+// status bar and the tray's alerts it is told of, and hands the operator's
+// clicks to the program as intents. Closing it ends the program.
+class TMenuPrin final : public QMainWindow, public TJanelaComunicador {
     Q_OBJECT
   public:
-    // Creating the window runs the start-up sequence (FormCreate).
-    explicit TMenuPrin(TConfiguracaoMenu configuracao = {});
+    struct TConfiguracao {
+        // Whether the window lives in the tray.
+        bool UsaBandeja = false;
+        // Whether one of the cycle's boxes is up, for the tray's alert; may
+        // be empty.
+        std::function<bool()> AvisoAberto;
+    };
+
+    TMenuPrin(TIntencoesOperador& intencoes, TRelatorioErro& relatorio, TConfiguracao configuracao);
     ~TMenuPrin() override;
 
     static QString TituloProjeto();
 
-    void DefineVersao(const QString& versao);
+    void DefineVersao(const QString& versao) { m_versao = versao; }
     // At start the window stays in the tray; without a tray host it is an
     // ordinary minimised window.
     void MostraInicial();
     // The event loop, honouring an end request made during start-up.
     int Executa();
 
-    TComunicador& Comunicador() { return *m_comunicador; }
-    TRelatorioErro& Relatorio() { return m_relatorio; }
     TIconeBandeja& CoolTrayIcon1() { return *m_icone; }
     bool UsaBandeja() const { return m_usaBandeja; }
     bool FimPedido() const { return m_fim.Pedido(); }
@@ -82,11 +78,12 @@ class TMenuPrin final : public QMainWindow, private TJanelaComunicador {
     // The right button on the tray icon brings the program forward before
     // its menu shows.
     void AplicacaoEmPrimeiroPlano();
+    // The tray's alerts again, as last told, now that a box of the cycle
+    // came or went.
+    void AtualizaBandeja();
 
     void FormShow();
     bool FormCloseQuery() { return true; }
-    void FormClose();
-    void FormDestroy();
 
     void Sair1Click();
     void Abrir1Click();
@@ -113,6 +110,18 @@ class TMenuPrin final : public QMainWindow, private TJanelaComunicador {
     QLabel* Painel0 = nullptr;
     QLabel* Painel1 = nullptr;
 
+    // TJanelaComunicador
+    void MostraCabecalho(const QStringList& linhas) override;
+    void LimpaLog() override;
+    void CarregaLog(const QStringList& linhas) override;
+    void AcrescentaLinhaLog(const QString& linha) override;
+    void MostraStatus(const QString& texto) override;
+    void PedeFechamento() override;
+    void FechaJanela() override;
+    void PedeFimAplicacao(int codigo) override;
+    void AguardaBanco(bool aguardando) override;
+    void MostraSituacao(const TEstadoCiclo& estado) override;
+
   protected:
     void showEvent(QShowEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
@@ -124,31 +133,18 @@ class TMenuPrin final : public QMainWindow, private TJanelaComunicador {
     // One that comes while a polling cycle runs (its event step lets the
     // click through) waits for the cycle's end: a screen's own loop never
     // runs inside a cycle, which would hold polling until it closed.
-    void ExecutaAcao(std::function<void()> acao);
+    void ExecutaAcao(TIntencoesOperador::TAcao acao);
 
-    // TJanelaComunicador
-    void MostraCabecalho(const QStringList& linhas) override;
-    void LimpaLog() override;
-    void CarregaLog(const QStringList& linhas) override;
-    void AcrescentaLinhaLog(const QString& linha) override;
-    void MostraStatus(const QString& texto) override;
-    void PedeFechamento() override;
-    void FechaJanela() override;
-    void PedeFimAplicacao(int codigo) override;
-    void AguardaBanco(bool aguardando) override;
-    void MostraSituacao(const TSituacaoEstacao& situacao) override;
-
-    TRelogioSistema m_relogioSistema;
-    TDialogosQt m_dialogosQt;
-    TDialogos* m_dialogos;
-    TRelatorioErro m_relatorio;
+    TIntencoesOperador& m_intencoes;
+    TRelatorioErro& m_relatorio;
+    std::function<bool()> m_avisoAberto;
     TFimAplicacao m_fim;
     TOcupacao m_ocupacao;
-    std::shared_ptr<TLancadorTelas> m_telas;
     bool m_usaBandeja;
     bool m_fechada = false;
+    QString m_versao;
+    TSituacaoEstacao m_situacao;
     // The tray's hint before start-up began to wait for the database.
     std::optional<QString> m_hintAntesDaEspera;
     TIconeBandeja* m_icone = nullptr;
-    std::unique_ptr<TComunicador> m_comunicador;
 };

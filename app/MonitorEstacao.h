@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/EstadoCiclo.h"
 #include "app/Metricas.h"
 #include "capture/ObservadorCaptura.h"
 
@@ -14,18 +15,6 @@ class TCronometro;
 class TRegistroLog;
 class TRelogio;
 class TSupervisor;
-
-// What the program knows after a cycle that the capture's counters do not.
-struct TEstadoCiclo {
-    bool BancoAcessivel = false;
-    int PendentesDiario = 0;
-    QDateTime PendenteMaisAntigo;
-    int RetidosArquivo = 0;
-    // Concentrator code -> status letter.
-    QHash<QString, QChar> Letras;
-    // A backlog drains: cycles come back to back.
-    bool Recuperando = false;
-};
 
 // The station's health as seen from afar: the counters the capture reports,
 // the metrics file written after a cycle when something changed (at most

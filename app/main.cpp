@@ -1,10 +1,8 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <clocale>
-#include <memory>
 
-#include "app/LancadorTelas.h"
-#include "app/Menu.h"
+#include "app/Programa.h"
 #include "app/SinaisTermino.h"
 #include "app/TravaExecucao.h"
 #include "base/FormatSettings.h"
@@ -36,20 +34,20 @@ int main(int argc, char** argv) {
     TSinaisTermino sinais;
 
     const QString versao = QStringLiteral("v15.02ad");
-    TConfiguracaoMenu configuracao;
-    configuracao.Versao = versao;
-    configuracao.LigaCaptura = [](TComunicador& c) { c.LigaCapturaDoPrograma(); };
-    configuracao.Telas = std::make_shared<TLancadorTelasPrograma>();
     int codigo = 0;
     {
-        TMenuPrin janela(std::move(configuracao));
-        janela.DefineVersao(versao);
+        TConfiguracaoPrograma configuracao;
+        configuracao.Versao = versao;
+        TPrograma programa(std::move(configuracao));
+        programa.Inicia();
+        programa.DefineVersao(versao);
 
-        QObject::connect(&sinais, &TSinaisTermino::Termino, &janela, &TMenuPrin::Sair1Click);
+        QObject::connect(&sinais, &TSinaisTermino::Termino, &programa.Janela(),
+                         &TMenuPrin::Sair1Click);
         sinais.Ativa();
 
-        janela.MostraInicial();
-        codigo = janela.Executa();
+        programa.MostraInicial();
+        codigo = programa.Executa();
     }
     // The window has closed its connection: the engine's threads stop now,
     // before the process's own exit handlers run.

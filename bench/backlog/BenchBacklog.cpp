@@ -27,8 +27,8 @@
 #include "BancoTeste.h"
 #include "DialogosRoteiro.h"
 #include "PisoInsert.h"
-#include "app/Menu.h"
 #include "app/MonitorEstacao.h"
+#include "app/Programa.h"
 #include "base/FormatSettings.h"
 #include "concentrator/ClassCompanyTec.h"
 #include "concentrator/ClassConcentrador.h"
@@ -147,13 +147,12 @@ int Roda(int argc, char** argv) {
 
     TDialogosRoteiro dialogos;
     TRelogioSistema relogio;
-    TConfiguracaoMenu configuracao;
+    TConfiguracaoPrograma configuracao;
     configuracao.Dialogos = &dialogos;
     configuracao.Relogio = &relogio;
     configuracao.DiretorioPrograma = programa;
     configuracao.DiretorioTrabalho = trabalho;
     configuracao.EsperaLigaBancoMs = 0;
-    configuracao.LigaCaptura = [](TComunicador& c) { c.LigaCapturaDoPrograma(); };
     configuracao.UsaBandeja = false;
     configuracao.Supervisor = TSupervisor::TAmbiente{};
     Relogio::duration biblioteca{};
@@ -165,11 +164,13 @@ int Roda(int argc, char** argv) {
     Relogio::duration drenagem{};
     quint64 gravados = 0;
     {
-        TMenuPrin janela(std::move(configuracao));
-        const TMonitorEstacao& monitor = janela.Comunicador().Monitor();
+        TPrograma aplicativo(std::move(configuracao));
+        aplicativo.Inicia();
+        TMenuPrin& janela = aplicativo.Janela();
+        const TMonitorEstacao& monitor = aplicativo.Comunicador().Monitor();
         // The first read comes a second after start-up, as always; the drain
         // is timed from it.
-        TCicloLeitura& ciclo = janela.Comunicador().Ciclo();
+        TCicloLeitura& ciclo = aplicativo.Comunicador().Ciclo();
         QTimer::singleShot(0, &janela, [&ciclo] { ciclo.DisparoLeConcentrador(); });
         const auto inicio = std::chrono::steady_clock::now();
         QTimer vigia;

@@ -504,7 +504,7 @@ class TCaos {
         if (estranhos > 0)
             Falha(QStringLiteral("%1 linhas de MvAbast de abastecimentos não entregues")
                       .arg(estranhos));
-        m_descartadosPrograma = int(m_p.Janela->Comunicador().Monitor().Metricas().Descartados);
+        m_descartadosPrograma = int(m_p.Instancia->Comunicador().Monitor().Metricas().Descartados);
         if (m_descartadosPrograma != m_descartados)
             Falha(QStringLiteral("descartados: %1 entregues sem volume, o programa contou %2")
                       .arg(m_descartados)
@@ -604,7 +604,7 @@ TEST_P(Caos, TodasAsFalhasJuntasNadaSePerdeNadaTrava) {
     EXPECT_TRUE(terminou) << "o programa não terminou a drenagem\n" << registro().toStdString();
     EXPECT_TRUE(caos.Falhas.isEmpty()) << caos.Falhas.join(u'\n').toStdString() << "\n"
                                        << registro().toStdString();
-    p.Janela.reset();
+    p.Instancia.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sementes, Caos, ::testing::ValuesIn(SementesCaos()),

@@ -20,6 +20,7 @@
 #include "RelogioFixo.h"
 #include "app/LancadorTelas.h"
 #include "app/Menu.h"
+#include "app/Programa.h"
 #include "screens/TirarEncerrantes.h"
 #include "tests/ImpressaoQt.h"
 
@@ -27,9 +28,10 @@ namespace {
 
 class LancadorEncerrantes : public ::testing::Test {
   protected:
-    void SetUp() override {
+    // The program over a fresh demo station, started.
+    std::unique_ptr<TPrograma> CriaPrograma() {
         GaranteAplicacao();
-        ASSERT_TRUE(m_dir.isValid());
+        EXPECT_TRUE(m_dir.isValid());
         QDir(m_dir.path()).mkpath(QStringLiteral("prog"));
         QDir(m_dir.path()).mkpath(QStringLiteral("trab"));
         const QString banco = CriaBancoTeste(m_dir.filePath(QStringLiteral("db")), true);
@@ -37,21 +39,26 @@ class LancadorEncerrantes : public ::testing::Test {
             m_dir.filePath(QStringLiteral("trab/Caminho.ini")),
             QStringLiteral("[DATABASEESTOQUE]\r\nCAMINHO=%1\r\nUSUARIO=SYSDBA\r\n").arg(banco));
 
-        TConfiguracaoMenu cfg;
+        TConfiguracaoPrograma cfg;
         cfg.Dialogos = &m_dialogos;
         cfg.Relogio = &m_relogio;
         cfg.DiretorioPrograma = m_dir.filePath(QStringLiteral("prog")) + u'/';
         cfg.DiretorioTrabalho = m_dir.filePath(QStringLiteral("trab")) + u'/';
         cfg.EsperaLigaBancoMs = 0;
         cfg.FabricaConcentrador = [] { return std::make_unique<TConcentradorFalso>(); };
-        cfg.Telas = std::make_shared<TLancadorTelasPrograma>();
+        cfg.CapturaDoPrograma = false;
         cfg.UsaBandeja = false;
-        m_menu = std::make_unique<TMenuPrin>(std::move(cfg));
+        auto programa = std::make_unique<TPrograma>(std::move(cfg));
+        programa->Inicia();
+        return programa;
+    }
+
+    void SetUp() override {
         ASSERT_TRUE(m_dialogos.Caixas.empty()) << m_dialogos.Caixas[0].Texto.toStdString();
     }
 
     void TearDown() override {
-        m_menu.reset();
+        m_programa.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -68,7 +75,7 @@ class LancadorEncerrantes : public ::testing::Test {
             if (!FTirarEncerrantes.isNull())
                 FTirarEncerrantes->close();
         });
-        m_menu->SpEncerrantes->click();
+        m_programa->Janela().SpEncerrantes->click();
         EXPECT_TRUE(viu);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -77,7 +84,10 @@ class LancadorEncerrantes : public ::testing::Test {
     QTemporaryDir m_dir;
     TDialogosRoteiro m_dialogos;
     TRelogioFixo m_relogio;
-    std::unique_ptr<TMenuPrin> m_menu;
+    std::unique_ptr<TPrograma> m_programa = CriaPrograma();
+    // The launcher's screen of the kind, while it is open.
+    QPointer<TFTirarEncerrantes>& FTirarEncerrantes =
+        dynamic_cast<TLancadorTelas&>(m_programa->Telas()).FTirarEncerrantes;
 };
 
 TEST_F(LancadorEncerrantes, CadaCliqueAbreUmaTelaNova) {
@@ -100,8 +110,7 @@ TEST_F(LancadorEncerrantes, CadaCliqueAbreUmaTelaNova) {
 }
 
 TEST_F(LancadorEncerrantes, TelaExistenteEMostradaEmVezDeOutra) {
-    QPointer<TFTirarEncerrantes> existente =
-        new TFTirarEncerrantes(TLancadorTelasPrograma::AmbienteDe(*m_menu));
+    QPointer<TFTirarEncerrantes> existente = new TFTirarEncerrantes(m_programa->AmbienteTela());
     FTirarEncerrantes = existente;
     Clica([&](TFTirarEncerrantes& t) { EXPECT_EQ(&t, existente.data()); });
     EXPECT_TRUE(existente.isNull());

@@ -226,16 +226,16 @@ TEST_F(LogDoComunicador, ReinicioNoMesmoDiaRecarregaAsLinhasDoArquivo) {
     {
         auto c = Cria();
         for (int i = 1; i <= 3; ++i)
-            c->EscreveLinhaLog(QStringLiteral("25/12/2024"), QStringLiteral("14:35:00"),
-                               QStringLiteral("004"), i, i * 6.0, 6.0, QStringLiteral("1"),
-                               QString::number(i), QStringLiteral("04"));
+            c->Log().EscreveLinhaLog(QStringLiteral("25/12/2024"), QStringLiteral("14:35:00"),
+                                     QStringLiteral("004"), i, i * 6.0, 6.0, QStringLiteral("1"),
+                                     QString::number(i), QStringLiteral("04"));
         EXPECT_EQ(janela.Log.size(), 3);
     }
     const QStringList escritas = janela.Log;
     janela = TJanelaFalsa();
     relogio.Define(QDateTime(QDate(2024, 12, 25), QTime(18, 0, 0)));
     auto c = Cria();
-    c->EscreveCabecalhoLog();
+    c->Inicializacao().EscreveCabecalhoLog();
     EXPECT_EQ(janela.Log, escritas);
     EXPECT_TRUE(janela.Cabecalho[0].endsWith(QStringLiteral("25/12/2024")));
 
@@ -243,7 +243,7 @@ TEST_F(LogDoComunicador, ReinicioNoMesmoDiaRecarregaAsLinhasDoArquivo) {
     janela = TJanelaFalsa();
     relogio.Define(QDateTime(QDate(2024, 12, 27), QTime(8, 0, 0)));
     auto outro = Cria();
-    outro->EscreveCabecalhoLog();
+    outro->Inicializacao().EscreveCabecalhoLog();
     EXPECT_TRUE(janela.Log.isEmpty());
     EXPECT_TRUE(janela.Cabecalho[0].endsWith(QStringLiteral("27/12/2024")));
 }
@@ -255,9 +255,9 @@ TEST_F(LogDoComunicador, LinhaQueNaoChegaAoArquivoNaoVaiParaATela) {
     a.Janela = &janela;
     a.DiretorioPrograma = Dir() + QStringLiteral("nao-existe");
     TComunicador c(std::move(a));
-    EXPECT_THROW(c.EscreveLinhaLog(QStringLiteral("25/12/2024"), QStringLiteral("14:35:00"),
-                                   QStringLiteral("004"), 1, 6, 6, QStringLiteral("1"),
-                                   QStringLiteral("1"), QStringLiteral("04")),
+    EXPECT_THROW(c.Log().EscreveLinhaLog(QStringLiteral("25/12/2024"), QStringLiteral("14:35:00"),
+                                         QStringLiteral("004"), 1, 6, 6, QStringLiteral("1"),
+                                         QStringLiteral("1"), QStringLiteral("04")),
                  EErro);
     EXPECT_TRUE(janela.Log.isEmpty());
 }

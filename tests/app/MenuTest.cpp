@@ -21,6 +21,7 @@
 #include "FormatSettingsTemporario.h"
 #include "RelogioFixo.h"
 #include "app/Menu.h"
+#include "app/Programa.h"
 #include "base/Dialogos.h"
 #include "base/FormatSettings.h"
 #include "base/Relogio.h"
@@ -31,11 +32,13 @@ namespace {
 
 const QString kTituloNovo = QStringLiteral("Varmeno for Windows - Comunicador CompanyTec v15.02ad");
 
-class TLancadorFalso final : public TLancadorTelas {
+class TLancadorFalso final : public TTelasOperador {
   public:
-    void AbreTirarEncerrantes(TMenuPrin&) override { Abre(QStringLiteral("encerrantes")); }
-    void AbreAlteraPreco(TMenuPrin&) override { Abre(QStringLiteral("preco")); }
-    void AbreBloqueiaBico(TMenuPrin&) override { Abre(QStringLiteral("bloqueio")); }
+    void AbreTirarEncerrantes() override { Abre(QStringLiteral("encerrantes")); }
+    void AbreAlteraPreco() override { Abre(QStringLiteral("preco")); }
+    void AbreBloqueiaBico() override { Abre(QStringLiteral("bloqueio")); }
+    void AbreConferenciaTurno() override { Abre(QStringLiteral("conferencia")); }
+    void FechaTelas() override {}
     void Abre(const QString& tela) {
         Abertas.append(tela);
         if (Falha)
@@ -79,7 +82,7 @@ class Janela : public ::testing::Test {
     QString Trabalho() const { return m_dir.filePath(QStringLiteral("trab")) + u'/'; }
 
     TMenuPrin& Cria(std::optional<bool> bandeja = std::nullopt) {
-        TConfiguracaoMenu cfg;
+        TConfiguracaoPrograma cfg;
         cfg.Dialogos = &dialogos;
         cfg.Relogio = &relogio;
         cfg.DiretorioPrograma = Programa();
@@ -90,16 +93,17 @@ class Janela : public ::testing::Test {
             concentrador = c.get();
             return c;
         };
-        cfg.LigaCaptura = [this](TComunicador& c) {
-            if (captura)
-                c.Ciclo().DefineCaptura(std::move(captura));
-        };
+        cfg.CapturaDoPrograma = false;
         cfg.Telas = telas;
         cfg.UsaBandeja = bandeja;
-        menu = std::make_unique<TMenuPrin>(std::move(cfg));
-        menu->DefineVersao(QStringLiteral("v15.02ad"));
-        return *menu;
+        programa = std::make_unique<TPrograma>(std::move(cfg));
+        if (captura)
+            C().Ciclo().DefineCaptura(std::move(captura));
+        programa->Inicia();
+        programa->DefineVersao(QStringLiteral("v15.02ad"));
+        return programa->Janela();
     }
+    TComunicador& C() { return programa->Comunicador(); }
 
     // Runs the event loop as the program does; a loop that never ends fails.
     int Executa() {
@@ -111,7 +115,7 @@ class Janela : public ::testing::Test {
             QCoreApplication::exit(99);
         });
         guarda.start(5000);
-        const int r = menu->Executa();
+        const int r = programa->Executa();
         EXPECT_FALSE(estourou);
         return r;
     }
@@ -131,7 +135,7 @@ class Janela : public ::testing::Test {
     TConcentradorFalso* concentrador = nullptr;
     std::unique_ptr<TCaptura> captura;
     std::shared_ptr<TLancadorFalso> telas = std::make_shared<TLancadorFalso>();
-    std::unique_ptr<TMenuPrin> menu;
+    std::unique_ptr<TPrograma> programa;
 
   private:
     TFormatSettingsTemporario m_formato;
@@ -209,7 +213,7 @@ TEST_F(Janela, LayoutDaJanela) {
     EXPECT_EQ(m.VisualizaLog->frameShape(), QFrame::NoFrame);
     EXPECT_EQ(m.VisualizaLog->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     EXPECT_EQ(m.VisualizaLog->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
-    EXPECT_EQ(Linhas(m.CabecalhoLog), m.Comunicador().Arquivos().LinhasCabecalho());
+    EXPECT_EQ(Linhas(m.CabecalhoLog), C().Arquivos().LinhasCabecalho());
 
     EXPECT_EQ(m.Painel0->width(), 250);
     EXPECT_EQ(m.Painel0->text(), QStringLiteral(" Procurando Abastecimentos"));
@@ -242,7 +246,7 @@ TEST_F(Janela, MenuDaBandejaAbreESai) {
     m.Sair1Click();
     EXPECT_EQ(concentrador->Finalizacoes, 1);
     EXPECT_EQ(Executa(), 0);
-    menu.reset();
+    programa.reset();
 }
 
 TEST_F(Janela, FormShowPoeOHintEOTitulo) {
@@ -319,9 +323,9 @@ TEST_F(Janela, ReinicioMostraAsLinhasDoDiaEAContagem) {
                                                    QStringLiteral(" três")}));
     EXPECT_EQ(m.Painel1->text(), QStringLiteral("Total de Abastecimentos: 3"));
 
-    m.Comunicador().EscreveLinhaLog(QStringLiteral("25/12/2024"), QStringLiteral("14:35:00"),
-                                    QStringLiteral("004"), 1, 6, 6, QStringLiteral("1"),
-                                    QStringLiteral("1"), QStringLiteral("04"));
+    C().Log().EscreveLinhaLog(QStringLiteral("25/12/2024"), QStringLiteral("14:35:00"),
+                              QStringLiteral("004"), 1, 6, 6, QStringLiteral("1"),
+                              QStringLiteral("1"), QStringLiteral("04"));
     EXPECT_EQ(m.Painel1->text(), QStringLiteral("Total de Abastecimentos: 4"));
     EXPECT_EQ(LinhasArquivo(Programa() + QStringLiteral("LogFluvio25122024")).size(), 4);
     EXPECT_EQ(Linhas(m.VisualizaLog).last(),
@@ -341,7 +345,7 @@ TEST_F(Janela, VisaoGuardaAsDezMilLinhasMaisRecentes) {
     EXPECT_EQ(m.Painel1->text(), QStringLiteral("Total de Abastecimentos: 10000"));
 
     // A full view never fails a fueling: the oldest line goes.
-    EXPECT_NO_THROW(m.Comunicador().EscreveLinhaLog(
+    EXPECT_NO_THROW(C().Log().EscreveLinhaLog(
         QStringLiteral("25/12/2024"), QStringLiteral("14:35:00"), QStringLiteral("004"), 1, 6, 6,
         QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("04")));
     linhas = Linhas(m.VisualizaLog);
@@ -475,7 +479,7 @@ TEST_F(Janela, FechamentoPedidoNoMeioDoCicloEsperaOFimDoCiclo) {
     TMenuPrin& m = Cria();
     ponteiro = &m;
     m.RestoreMainWindow();
-    m.Comunicador().Ciclo().LeConcentradorTimer();
+    C().Ciclo().LeConcentradorTimer();
     EXPECT_EQ(capturaQueFecha->FinalizacoesDurante, 0);
     EXPECT_EQ(Executa(), 0);
     EXPECT_EQ(concentrador->Finalizacoes, 1);
@@ -503,11 +507,11 @@ TEST_F(Janela, IconeDaBandejaMostraOAlertaDepoisDoCiclo) {
     EXPECT_EQ(m.windowIcon().cacheKey(), m.CoolTrayIcon1().IconeDeAlerta().cacheKey())
         << "without a tray host the window's own icon says it";
     estado->Retidos = false;
-    m.Comunicador().Ciclo().LeConcentradorTimer();
+    C().Ciclo().LeConcentradorTimer();
     EXPECT_FALSE(m.CoolTrayIcon1().EmAlerta());
     EXPECT_EQ(m.windowIcon().cacheKey(), m.CoolTrayIcon1().IconeNormal().cacheKey());
     estado->Pendentes = true;
-    m.Comunicador().Ciclo().LeConcentradorTimer();
+    C().Ciclo().LeConcentradorTimer();
     EXPECT_TRUE(m.CoolTrayIcon1().Alertas().Pendentes);
     EXPECT_FALSE(m.CoolTrayIcon1().Alertas().BancoInacessivel);
 }
@@ -527,9 +531,9 @@ TEST_F(Janela, RelogioDoConcentradorNoAlertaDaBandeja) {
         a.Hora = QTime::fromString(QString::fromLatin1(hora), QStringLiteral("hh:mm:ss"));
         // As the capture tells them; the station has no nozzle 01, so the
         // price check finds nothing to compare.
-        for (TObservadorCaptura* o : m.Comunicador().AmbienteCaptura().Observadores)
+        for (TObservadorCaptura* o : C().AmbienteCaptura().Observadores)
             o->Gravado(a);
-        m.Comunicador().Ciclo().LeConcentradorTimer();
+        C().Ciclo().LeConcentradorTimer();
     };
     gravado("14:50:00");
     EXPECT_TRUE(m.CoolTrayIcon1().Alertas().RelogioConcentrador);

@@ -121,6 +121,7 @@ TEST(OperadorSair, SairNoMeioDaLeituraEsperaAPassagem) {
     p.Sim.Simconc(
         {QStringLiteral("demora"), QStringLiteral("300"), QStringLiteral("ConsultaEncerrante")});
     TMenuPrin& janela = p.Inicia();
+    const QPointer<TFTirarEncerrantes>& FTirarEncerrantes = p.Telas().FTirarEncerrantes;
     QPointer<TFTirarEncerrantes> tela;
     bool leu = false;
     // A screen nobody closes would keep the test waiting for ever.
@@ -168,6 +169,7 @@ TEST(OperadorCiclo, TelaAbertaDentroDeUmCicloNaoSeguraOCicloNemOWatchdog) {
     p.Supervisor = TSupervisor::TAmbiente{
         .Socket = supervisor.Endereco, .WatchdogUs = qint64{kWatchdogMs} * 1000, .RelogioMs = {}};
     TMenuPrin& janela = p.Inicia();
+    QPointer<TFAlteraPreco>& FAlteraPreco = p.Telas().FAlteraPreco;
     ASSERT_FALSE(supervisor.Espera("READY=1", 5000).isEmpty());
     p.Sim.Simconc({QStringLiteral("auto"), QStringLiteral("1"), QStringLiteral("004,005")});
 
@@ -175,7 +177,7 @@ TEST(OperadorCiclo, TelaAbertaDentroDeUmCicloNaoSeguraOCicloNemOWatchdog) {
     bool clicouNoCiclo = false;
     QTimer sonda;
     QObject::connect(&sonda, &QTimer::timeout, [&] {
-        if (clicouNoCiclo || !janela.Comunicador().Ciclo().CicloEmAndamento())
+        if (clicouNoCiclo || !p.Instancia->Comunicador().Ciclo().CicloEmAndamento())
             return;
         clicouNoCiclo = true;
         janela.SpAlteraPreco->click();
@@ -208,5 +210,5 @@ TEST(OperadorCiclo, TelaAbertaDentroDeUmCicloNaoSeguraOCicloNemOWatchdog) {
     vigia.stop();
     EXPECT_GE(sinais.count("WATCHDOG=1"), 4) << sinais.join(' ').toStdString();
     EXPECT_GE(gravadosAoFechar - gravadosAoAbrir, 3) << "abastecimentos gravados com a tela aberta";
-    EXPECT_TRUE(QTest::qWaitFor([] { return FAlteraPreco == nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return FAlteraPreco == nullptr; }, 5000));
 }

@@ -9,6 +9,7 @@
 #include "PostoTelas.h"
 #include "app/LancadorTelas.h"
 #include "app/Menu.h"
+#include "app/Programa.h"
 #include "screens/AlteraPreco.h"
 #include "screens/BloqueiaBico.h"
 #include "screens/TelaConferenciaTurno.h"
@@ -25,17 +26,19 @@ class LancadorTelas : public ::testing::Test {
   protected:
     void Cria(const QList<TBicoTeste>& bicos = kBicos) {
         p.Prepara(bicos);
-        TConfiguracaoMenu cfg;
+        TConfiguracaoPrograma cfg;
         cfg.Dialogos = &p.posto.Dialogos;
         cfg.Relogio = &p.posto.Relogio;
         cfg.DiretorioPrograma = p.posto.Programa();
         cfg.DiretorioTrabalho = p.posto.Trabalho();
         cfg.EsperaLigaBancoMs = 0;
         cfg.FabricaConcentrador = [this] { return p.CriaDriver(); };
-        cfg.Telas = std::make_shared<TLancadorTelasPrograma>();
+        cfg.CapturaDoPrograma = false;
         cfg.UsaBandeja = false;
-        menu = std::make_unique<TMenuPrin>(std::move(cfg));
-        menu->Comunicador().Ciclo().Desliga();
+        programa = std::make_unique<TPrograma>(std::move(cfg));
+        programa->Inicia();
+        menu = &programa->Janela();
+        programa->Comunicador().Ciclo().Desliga();
         ASSERT_TRUE(p.Caixas().isEmpty()) << p.Caixas().join(u'|').toStdString();
         menu->RestoreMainWindow();
     }
@@ -43,7 +46,7 @@ class LancadorTelas : public ::testing::Test {
     // `acao` on it.
     void Clica(QToolButton* botao, const std::function<void()>& acao) {
         bool rodou = false;
-        QTimer::singleShot(0, menu.get(), [&] {
+        QTimer::singleShot(0, menu, [&] {
             rodou = true;
             acao();
         });
@@ -52,12 +55,16 @@ class LancadorTelas : public ::testing::Test {
         EXPECT_TRUE(rodou);
     }
 
+    TLancadorTelas& Telas() { return dynamic_cast<TLancadorTelas&>(programa->Telas()); }
+
     TPostoTelas p;
-    std::unique_ptr<TMenuPrin> menu;
+    std::unique_ptr<TPrograma> programa;
+    TMenuPrin* menu = nullptr;
 };
 
 TEST_F(LancadorTelas, DoisCliquesEmAlterarPrecosAbremDuasTelasNovas) {
     Cria();
+    const QPointer<TFAlteraPreco>& FAlteraPreco = Telas().FAlteraPreco;
     QList<QPointer<TFAlteraPreco>> abertas;
     QStringList precos;
     const auto digitaECancela = [&] {
@@ -125,12 +132,14 @@ TEST_F(LancadorTelas, ConferenciaDoTurnoAbrePeloBotaoEComOLogDeErros) {
                               "'30.12.1899 06:00:00', '25.12.2024', '30.12.1899 22:00:00', 'N');"
                               "COMMIT;"));
     EXPECT_EQ(menu->SpConferencia->text(), QStringLiteral("&Conferência do Turno"));
+    const QPointer<TFConferenciaTurno>& FConferenciaTurno = Telas().FConferenciaTurno;
     QPointer<TFConferenciaTurno> aberta;
     Clica(menu->SpConferencia, [&] {
         aberta = FConferenciaTurno;
         ASSERT_FALSE(aberta.isNull());
         EXPECT_TRUE(aberta->isModal());
-        EXPECT_EQ(aberta->Ambiente().DiretorioPrograma, menu->Comunicador().DiretorioPrograma());
+        EXPECT_EQ(aberta->Ambiente().DiretorioPrograma,
+                  programa->Comunicador().DiretorioPrograma());
         aberta->Ambiente().LogErro(QStringLiteral("linha da tela"));
         // A second click while it is open opens no other one.
         QTest::mouseClick(menu->SpConferencia, Qt::LeftButton);

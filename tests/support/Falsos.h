@@ -41,8 +41,9 @@ class TJanelaFalsa final : public TJanelaComunicador {
         ++PedidosFim;
         CodigoFim = codigo;
     }
-    void MostraSituacao(const TSituacaoEstacao& situacao) override {
-        Situacao = situacao;
+    void MostraSituacao(const TEstadoCiclo& estado) override {
+        Situacao = estado.Situacao;
+        Estado = estado;
         ++Situacoes;
     }
     void AguardaBanco(bool aguardando) override {
@@ -63,6 +64,7 @@ class TJanelaFalsa final : public TJanelaComunicador {
     bool AguardandoBanco = false;
     int MudancasEsperaBanco = 0;
     TSituacaoEstacao Situacao;
+    TEstadoCiclo Estado;
     int Situacoes = 0;
 };
 

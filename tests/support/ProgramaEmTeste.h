@@ -33,6 +33,7 @@
 #include "FormatSettingsTemporario.h"
 #include "app/LancadorTelas.h"
 #include "app/Menu.h"
+#include "app/Programa.h"
 #include "base/FormatSettings.h"
 #include "concentrator/ClassCompanyTec.h"
 #include "data/Conexao.h"
@@ -63,28 +64,29 @@ class TProgramaEmTeste {
     }
 
     TMenuPrin& Inicia() {
-        TConfiguracaoMenu cfg;
+        TConfiguracaoPrograma cfg;
         cfg.DiretorioPrograma = Programa();
         cfg.DiretorioTrabalho = m_raiz.filePath(QStringLiteral("trab")) + u'/';
         cfg.EsperaLigaBancoMs = 0;
         cfg.FabricaConcentrador = [] {
             return std::make_unique<TCompanyTec>(TAmbienteSimulador::DiretorioPrograma());
         };
-        cfg.LigaCaptura = [](TComunicador& c) { c.LigaCapturaDoPrograma(); };
-        auto telas = std::make_shared<TLancadorTelasPrograma>();
         // The reconciliation's exports land in the test's folder.
-        telas->PastaExportacao = m_raiz.filePath(QStringLiteral("conferencias"));
-        cfg.Telas = telas;
+        cfg.PastaExportacao = m_raiz.filePath(QStringLiteral("conferencias"));
         cfg.UsaBandeja = false;
         cfg.Supervisor = Supervisor;
-        Janela = std::make_unique<TMenuPrin>(std::move(cfg));
-        Janela->DefineVersao(QStringLiteral("v15.02ad"));
+        Instancia = std::make_unique<TPrograma>(std::move(cfg));
+        Instancia->Inicia();
+        Instancia->DefineVersao(QStringLiteral("v15.02ad"));
+        Janela = &Instancia->Janela();
         Janela->RestoreMainWindow();
         return *Janela;
     }
+    // The program's screens, one of each kind at a time.
+    TLancadorTelas& Telas() { return dynamic_cast<TLancadorTelas&>(Instancia->Telas()); }
 
     ~TProgramaEmTeste() {
-        Janela.reset();
+        Instancia.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     TProgramaEmTeste(const TProgramaEmTeste&) = delete;
@@ -196,7 +198,8 @@ class TProgramaEmTeste {
     QString Banco;
     // The service manager the program reports to; none by default.
     TSupervisor::TAmbiente Supervisor;
-    std::unique_ptr<TMenuPrin> Janela;
+    std::unique_ptr<TPrograma> Instancia;
+    TMenuPrin* Janela = nullptr;
 
   private:
     static QString Chave(const QString& bico, int registro, double encerrante) {
@@ -254,7 +257,7 @@ class TOperadorAleatorio {
   public:
     TOperadorAleatorio(TProgramaEmTeste& programa, quint32 semente, int acoes)
         : m_programa(programa),
-          m_janela(programa.Janela.get()),
+          m_janela(programa.Janela),
           m_aleatorio(semente),
           m_acoes(acoes),
           m_precos(QDir(programa.Sim.PastaEstado()).filePath(QStringLiteral("diario.txt"))) {

@@ -1,0 +1,17 @@
+#include "app/LogComunicador.h"
+
+#include "app/JanelaComunicador.h"
+#include "app/LogArquivos.h"
+
+void TLogComunicador::GravaLogErro(const QString& texto) {
+    m_arquivos.GravaLogErro(texto);
+}
+
+void TLogComunicador::EscreveLinhaLog(const QString& data, const QString& hora,
+                                      const QString& codBico, double litros, double total,
+                                      double precoUnit, const QString& sequencia, const QString& id,
+                                      const QString& canal) {
+    const QString linha = TLogArquivos::MontaLinhaLog(data, hora, codBico, litros, total, precoUnit,
+                                                      sequencia, id, canal);
+    m_arquivos.EscreveLinhaLog(linha, [this](const QString& l) { m_janela.AcrescentaLinhaLog(l); });
+}
