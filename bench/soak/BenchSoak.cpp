@@ -34,7 +34,7 @@
 
 #include "BancoTeste.h"
 #include "DialogosRoteiro.h"
-#include "app/Menu.h"
+#include "app/Programa.h"
 #include "base/FormatSettings.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
@@ -133,13 +133,12 @@ int main(int argc, char** argv) {
 
     TDialogosRoteiro dialogos;
     TRelogioSistema relogio;
-    TConfiguracaoMenu configuracao;
+    TConfiguracaoPrograma configuracao;
     configuracao.Dialogos = &dialogos;
     configuracao.Relogio = &relogio;
     configuracao.DiretorioPrograma = programa;
     configuracao.DiretorioTrabalho = trabalho;
     configuracao.EsperaLigaBancoMs = 0;
-    configuracao.LigaCaptura = [](TComunicador& c) { c.LigaCapturaDoPrograma(); };
 
     struct TPonto {
         int Abastecimentos;
@@ -153,8 +152,10 @@ int main(int argc, char** argv) {
     // not show in the curve (8 bytes a fueling, 1.6 MB over 200,000).
     std::vector<double> ciclosMs(std::size_t(total), 0.0);
     {
-        TMenuPrin janela(std::move(configuracao));
-        TComunicador& c = janela.Comunicador();
+        TPrograma aplicativo(std::move(configuracao));
+        aplicativo.Inicia();
+        TMenuPrin& janela = aplicativo.Janela();
+        TComunicador& c = aplicativo.Comunicador();
         // Cycles run back to back here, not a second apart.
         c.Ciclo().Desliga();
         rssInicio = RssKb();
