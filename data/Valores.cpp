@@ -1,7 +1,6 @@
 #include "data/Valores.h"
 
 #include <cmath>
-#include <limits>
 
 #include "base/Utilitarios.h"
 
@@ -126,80 +125,4 @@ QDateTime ComoDataHora(const QVariant& v) {
             return QDateTime(kDataZero.addDays(qint64(dias)), QTime(0, 0).addMSecs(int(ms)));
         }
     }
-}
-
-// A value given to a field, converted to the column's kind the way a typed
-// field takes it: text is read with the format settings; an empty text
-// empties a field that is not text.
-QVariant Converte(const QVariant& v, TipoCampo tipo) {
-    if (!v.isValid() || v.isNull()) {
-        return QVariant();
-    }
-    const bool texto = v.typeId() == QMetaType::QString;
-    if (texto && tipo != TipoCampo::Texto && v.toString().isEmpty()) {
-        return QVariant();
-    }
-    switch (tipo) {
-        case TipoCampo::Texto:
-            return ComoTexto(v);
-        case TipoCampo::Inteiro:
-            return QVariant(qlonglong(ComoInteiro(v)));
-        case TipoCampo::Numero:
-            return QVariant(ComoNumero(v));
-        case TipoCampo::DataHora:
-            return QVariant(ComoDataHora(v));
-        case TipoCampo::Data:
-            return QVariant(ComoDataHora(v).date());
-        case TipoCampo::Hora:
-            return QVariant(ComoDataHora(v).time());
-        case TipoCampo::Logico:
-            return QVariant(
-                texto ? v.toString().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0
-                      : v.toBool());
-        case TipoCampo::Outro:
-            break;
-    }
-    return v;
-}
-
-TValor ValorDoCache(const QVariant& v) {
-    TValor valor;
-    if (!v.isValid() || v.isNull()) {
-        return valor;
-    }
-    switch (v.typeId()) {
-        case QMetaType::QDateTime:
-            valor.tipo = TValor::DataHora;
-            valor.dataHora = v.toDateTime();
-            break;
-        case QMetaType::QDate:
-            valor.tipo = TValor::Data;
-            valor.dataHora = QDateTime(v.toDate(), QTime(0, 0));
-            break;
-        case QMetaType::Double:
-            valor.tipo = TValor::Double;
-            valor.d = v.toDouble();
-            break;
-        case QMetaType::LongLong:
-        case QMetaType::Int: {
-            const qlonglong n = v.toLongLong();
-            if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max()) {
-                valor.tipo = TValor::Inteiro;
-                valor.i = int(n);
-            } else {
-                valor.tipo = TValor::Double;
-                valor.d = double(n);
-            }
-            break;
-        }
-        case QMetaType::QByteArray:
-            valor.tipo = TValor::Bytes;
-            valor.bytes = v.toByteArray();
-            break;
-        default:
-            valor.tipo = TValor::Texto;
-            valor.texto = ComoTexto(v);
-            break;
-    }
-    return valor;
 }

@@ -33,10 +33,3 @@ QString ComoTexto(const QVariant& v);
 double ComoNumero(const QVariant& v);
 int ComoInteiro(const QVariant& v);
 QDateTime ComoDataHora(const QVariant& v);
-
-// A value given to a field, converted to the column's kind; an empty text
-// empties a field that is not text.
-QVariant Converte(const QVariant& v, TipoCampo tipo);
-
-// A cached value as a parameter value of its own kind.
-TValor ValorDoCache(const QVariant& v);

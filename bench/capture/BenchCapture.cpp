@@ -38,7 +38,6 @@
 #include "concentrator/StatusBicos.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
-#include "data/DataSetEditavel.h"
 
 namespace {
 

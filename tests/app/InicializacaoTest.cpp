@@ -7,7 +7,6 @@
 #include "concentrator/ClassCompanyTec.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
-#include "data/DataSetEditavel.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "EstacaoTeste.h"
 #include "base/Erro.h"
 #include "capture/GravaAbastecimento.h"
+#include "data/Transacao.h"
 #include "tests/ImpressaoQt.h"
 
 namespace {
@@ -176,6 +177,30 @@ TEST(Sequencia, InsertRecusadoAindaRegistraIncrementaEConfirma) {
     EXPECT_FALSE(e.Estacao.CnVarmeno().InTransaction());
     EXPECT_EQ(e.Restauracoes, 0);
     EXPECT_EQ(e.Captura->Desfecho(), TDesfechoCaptura::GravadoSemLinha);
+}
+
+// The increment is one UPDATE inside the fueling's transaction, and counts
+// on from what this run knows, not from a fresh read.
+TEST(Sequencia, IncrementoNaTransacaoContaDoValorGuardado) {
+    TEstacaoTeste e;
+    TGravacaoAbastecimento& g = e.Captura->Gravacao();
+    IniciaTransacao(e.Estacao.CnVarmeno());
+    g.IncrementaSequencia();
+    EXPECT_EQ(SequenciaNoBanco(e), 7) << "not yet committed";
+    ConfirmaTransacao(e.Estacao.CnVarmeno());
+    EXPECT_EQ(SequenciaNoBanco(e), 8);
+    g.IncrementaSequencia();  // committed at once, from the 8 it holds
+    EXPECT_EQ(SequenciaNoBanco(e), 9);
+    EXPECT_TRUE(g.RecarregaSequencia());
+
+    // Undone with its fueling: the next increment reads the value again.
+    IniciaTransacao(e.Estacao.CnVarmeno());
+    g.InicioDaUnidade(false);
+    g.IncrementaSequencia();
+    DesfazTransacao(e.Estacao.CnVarmeno());
+    g.DescartaIncremento();
+    g.IncrementaSequencia();
+    EXPECT_EQ(SequenciaNoBanco(e), 10);
 }
 
 TEST(Sequencia, IncrementoSobreLinhaAlteradaEhErroNuncaSucesso) {

@@ -10,7 +10,6 @@
 #include "data/Bde.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
-#include "data/DataSetEditavel.h"
 #include "data/ErroBanco.h"
 
 namespace {
@@ -143,22 +142,22 @@ TEST(LigaDataSets, LigaOsDataSetsDaJanelaNaOrdemEFalhaNoAberto) {
     QObject janela;
     auto* primeiro = new TQuery(&janela);
     auto* outro = new QObject(&janela);
-    auto* neto = new TQuery(outro);  // nested ownership is not followed
-    auto* editavel = new TDataSetEditavel(&janela);
+    auto* neto = new TQuery(outro);          // nested ownership is not followed
+    auto* conjunto = new TDataSet(&janela);  // any kind of dataset
     LigaDataSets(&janela, con);
     EXPECT_EQ(primeiro->Connection(), &con);
-    EXPECT_EQ(editavel->Connection(), &con);
+    EXPECT_EQ(conjunto->Connection(), &con);
     EXPECT_EQ(neto->Connection(), nullptr);
 
     // An open dataset stops the binding where it stands.
     TConexao segunda;
     ConfiguraConexaoTeste(segunda, banco);
-    editavel->SetSQL(Texto("Select SequenciaAbast From ParaPosto"));
-    editavel->Open();
+    conjunto->SetSQL(Texto("Select SequenciaAbast From ParaPosto"));
+    conjunto->Open();
     auto* depois = new TQuery(&janela);
     EXPECT_THROW(LigaDataSets(&janela, segunda), EErroBanco);
     EXPECT_EQ(primeiro->Connection(), &segunda);
-    EXPECT_EQ(editavel->Connection(), &con);
+    EXPECT_EQ(conjunto->Connection(), &con);
     EXPECT_EQ(depois->Connection(), nullptr);
 }
 

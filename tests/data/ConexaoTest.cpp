@@ -12,7 +12,6 @@
 #include "base/Erro.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
-#include "data/DataSetEditavel.h"
 #include "data/ErroBanco.h"
 #include "data/FirebirdInterno.h"
 #include "data/Transacao.h"

@@ -11,7 +11,6 @@
 #include "base/FormatSettings.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
-#include "data/DataSetEditavel.h"
 #include "data/ErroBanco.h"
 
 namespace {
@@ -300,133 +299,6 @@ TEST_F(DataSetTest, ExecucoesRepetidasComNovosValores) {
               Texto("ABC"));
 }
 
-// --- editable dataset -------------------------------------------------------
-
-class DataSetEditavelTest : public DataSetTest {
-  protected:
-    void SetUp() override {
-        DataSetTest::SetUp();
-        m_seq.SetConnection(&m_con);
-        m_seq.SetSQL(Texto("Select SequenciaAbast From ParaPosto"));
-    }
-
-    void Incrementa() {
-        m_seq.Edit();
-        m_seq.SetField(Texto("SequenciaAbast"), m_seq.AsInteger(Texto("SequenciaAbast")) + 1);
-        m_seq.Post();
-        m_seq.ApplyUpdates();
-    }
-
-    TDataSetEditavel m_seq;
-};
-
-TEST_F(DataSetEditavelTest, SequenciaSomaUmDentroDaTransacao) {
-    m_seq.Open();
-    IniciaTransacao(m_con);
-    Incrementa();
-    EXPECT_FALSE(m_seq.Modificado());
-    EXPECT_EQ(Valor("Select SequenciaAbast From ParaPosto"), Texto("1")) << "not yet committed";
-    ConfirmaTransacao(m_con);
-    EXPECT_EQ(Valor("Select SequenciaAbast From ParaPosto"), Texto("2"));
-    Incrementa();  // autocommitted, from the cached 2
-    EXPECT_EQ(Valor("Select SequenciaAbast From ParaPosto"), Texto("3"));
-}
-
-TEST_F(DataSetEditavelTest, LinhaAlteradaPorOutroDaErroNuncaSucesso) {
-    m_seq.Open();
-    ExecutaSql(m_banco, Texto("Update ParaPosto Set SequenciaAbast = 40"));
-    for (const bool emTransacao : {false, true}) {
-        SCOPED_TRACE(emTransacao ? "explicit transaction" : "autocommit");
-        if (emTransacao) {
-            IniciaTransacao(m_con);
-        }
-        m_seq.Edit();
-        m_seq.SetField(Texto("SequenciaAbast"), 2);
-        m_seq.Post();
-        try {
-            m_seq.ApplyUpdates();
-            FAIL() << "an edit that finds no row must raise";
-        } catch (const EErroBanco& e) {
-            EXPECT_FALSE(e.Mensagem().isEmpty());
-        }
-        EXPECT_TRUE(m_seq.Modificado()) << "the change is still waiting";
-        DesfazTransacao(m_con);
-        EXPECT_EQ(Valor("Select SequenciaAbast From ParaPosto"), Texto("40"));
-    }
-    m_seq.Close();
-    m_seq.Open();
-    Incrementa();
-    EXPECT_EQ(Valor("Select SequenciaAbast From ParaPosto"), Texto("41"));
-}
-
-TEST_F(DataSetEditavelTest, EncerrantesAcrescentaOuEditaAPrimeiraLinha) {
-    TFormatSettings virgula;
-    virgula.DecimalSeparator = QLatin1Char(',');
-    TFormatSettingsTemporario formato(virgula);
-
-    TDataSetEditavel enc;
-    enc.SetConnection(&m_con);
-    auto grava = [&](const char* fim, const char* saida) {
-        enc.Close();
-        enc.SetSQL(
-            Texto("Select * From MvEncerrantes Where CodEmpresa = :PCodEmpresa"
-                  " And CodTurno     = :PCodTurno And CodBico      = :PCodBico"));
-        enc.ParamText(Texto("PCodEmpresa"), Texto("00"));
-        enc.ParamText(Texto("PCodTurno"), Texto("000001"));
-        enc.ParamText(Texto("PCodBico"), Texto("01"));
-        enc.Open();
-        if (enc.IsEmpty()) {
-            enc.Append();
-        } else {
-            enc.Edit();
-        }
-        enc.SetField(Texto("CodEmpresa"), Texto("00"));
-        enc.SetField(Texto("CodTurno"), Texto("000001"));
-        enc.SetField(Texto("CodBico"), Texto("01"));
-        enc.SetField(Texto("EncerranteIni"), Texto("100,000"));
-        enc.SetField(Texto("EncerranteFim"), Texto(fim));
-        enc.SetField(Texto("Saida"), Texto(saida));
-        enc.SetField(Texto("DataLeitura"), QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
-        enc.SetField(Texto("HoraLeitura"), Texto("07:08:09"));
-        enc.Post();
-        return enc.ApplyUpdates();
-    };
-    IniciaTransacao(m_con);
-    EXPECT_EQ(grava("123,500", "23,500"), 1);
-    EXPECT_EQ(grava("130,250", "30,250"), 1);
-    ConfirmaTransacao(m_con);
-    EXPECT_EQ(Valor("Select Count(*) From MvEncerrantes"), Texto("1"));
-    EXPECT_EQ(Valor("Select EncerranteFim * 1000 From MvEncerrantes"), Texto("130250.0000000000"));
-    EXPECT_EQ(Valor("Select Saida * 1000 From MvEncerrantes"), Texto("30250.00000000000"));
-    EXPECT_EQ(Valor("Select DataLeitura From MvEncerrantes"), Texto("06-MAY-2024 7:08:09.0000"));
-    EXPECT_THROW(enc.SetField(Texto("Saida"), Texto("abc")), EErro) << "not in edit mode";
-    enc.Edit();
-    EXPECT_THROW(enc.SetField(Texto("Saida"), Texto("1.2.3")), EErro);
-}
-
-TEST_F(DataSetEditavelTest, CancelarDescartaEApenasPostadoEAplicado) {
-    m_seq.Open();
-    m_seq.Edit();
-    m_seq.SetField(Texto("SequenciaAbast"), 77);
-    EXPECT_TRUE(m_seq.Modificado());
-    m_seq.Cancel();
-    EXPECT_FALSE(m_seq.Modificado());
-    EXPECT_EQ(m_seq.AsInteger(Texto("SequenciaAbast")), 1);
-    EXPECT_EQ(m_seq.ApplyUpdates(), 0);
-
-    TDataSetEditavel prod;
-    prod.SetConnection(&m_con);
-    prod.SetSQL(Texto("Select CodProd, Descricao From Produto Where CodProd = '999'"));
-    prod.Open();
-    prod.Append();
-    prod.SetField(Texto("CodProd"), Texto("999"));
-    prod.Cancel();
-    EXPECT_TRUE(prod.IsEmpty());
-    EXPECT_EQ(prod.ApplyUpdates(), 0);
-    EXPECT_EQ(Valor("Select Count(*) From Produto Where CodProd = '999'"), Texto("0"));
-    EXPECT_THROW(prod.Edit(), EErroBanco) << "no row to edit";
-}
-
 }  // namespace
 
 namespace {
@@ -469,62 +341,6 @@ TEST_F(DataSetTest, DataInvalidaNoParametroLevantaEmVezDeNulo) {
     m_q.ParamNull(Texto("PData"));  // NULL only when asked for
     m_q.Open();
     EXPECT_EQ(m_q.AsInteger(Texto("N")), 0);
-}
-
-// A table without a key (as MvEncerrantes is in station databases) holding
-// two identical rows: the edit touches the row read and only that one.
-TEST_F(DataSetEditavelTest, SemChaveEditaExatamenteALinhaLidaEntreIguais) {
-    ExecutaSql(m_banco, Texto("CREATE TABLE Leituras (CodBico VARCHAR(3), Fim NUMERIC(9,3), "
-                              "Saida DOUBLE PRECISION); COMMIT;"
-                              "INSERT INTO Leituras VALUES ('01', 100.100, 1.5);"
-                              "INSERT INTO Leituras VALUES ('01', 100.100, 1.5); COMMIT;"));
-    TDataSetEditavel leit;
-    leit.SetConnection(&m_con);
-    leit.SetSQL(Texto("Select * From Leituras Where CodBico = :PCodBico"));
-    leit.ParamText(Texto("PCodBico"), Texto("01"));
-    leit.Open();
-    ASSERT_EQ(leit.RecordCount(), 2);
-    EXPECT_EQ(leit.FieldNames(), QStringList({Texto("CODBICO"), Texto("FIM"), Texto("SAIDA")}))
-        << "the row key is not a field";
-    leit.Next();
-    leit.Edit();
-    leit.SetField(Texto("Fim"), 123.456);
-    leit.Post();
-    EXPECT_EQ(leit.ApplyUpdates(), 1);
-    EXPECT_EQ(Valor("Select Count(*) From Leituras Where Fim = 123.456"), Texto("1"));
-    EXPECT_EQ(Valor("Select Count(*) From Leituras Where Fim = 100.100"), Texto("1"));
-
-    // The edited column changed by someone else since it was read: raised.
-    leit.First();
-    ExecutaSql(m_banco, Texto("Update Leituras Set Fim = 7 Where Fim = 100.100; COMMIT;"));
-    leit.Edit();
-    leit.SetField(Texto("Fim"), 200);
-    leit.Post();
-    EXPECT_THROW(leit.ApplyUpdates(), EErroBanco);
-    EXPECT_EQ(Valor("Select Count(*) From Leituras Where Fim = 7"), Texto("1"));
-}
-
-// The row is found by the primary key with exact values: a NUMERIC edited
-// from what was read compares equal, where a double of it would not.
-TEST_F(DataSetEditavelTest, ChavePrimariaENumericEditadoEncontramALinha) {
-    ExecutaSql(m_banco, Texto("CREATE TABLE Tabela (Cod VARCHAR(3) NOT NULL PRIMARY KEY, "
-                              "Preco NUMERIC(4,2), Total NUMERIC(9,3)); COMMIT;"
-                              "INSERT INTO Tabela VALUES ('A', 0.35, 1.235);"
-                              "INSERT INTO Tabela VALUES ('B', 0.35, 1.235); COMMIT;"));
-    TDataSetEditavel tab;
-    tab.SetConnection(&m_con);
-    tab.SetSQL(Texto("Select Cod, Preco, Total From Tabela Order By Cod"));
-    tab.Open();
-    tab.Next();
-    tab.Edit();
-    tab.SetField(Texto("Preco"), 5.99);
-    tab.SetField(Texto("Total"), tab.AsFloat(Texto("Total")) + 1);
-    tab.Post();
-    EXPECT_EQ(tab.ApplyUpdates(), 1);
-    EXPECT_EQ(Valor("Select Preco || ' ' || Total From Tabela Where Cod = 'B'"),
-              Texto("5.99 2.235"));
-    EXPECT_EQ(Valor("Select Preco || ' ' || Total From Tabela Where Cod = 'A'"),
-              Texto("0.35 1.235"));
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "base/Erro.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
-#include "data/DataSetEditavel.h"
 #include "data/ErroBanco.h"
 
 namespace {

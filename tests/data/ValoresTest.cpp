@@ -27,19 +27,15 @@ TEST(Valores, NumeroEscaladoEOMaisProximoDoDecimal) {
     }
 }
 
-TEST(Valores, CampoConverteTextoComAsConfiguracoes) {
+TEST(Valores, CampoLeTextoComAsConfiguracoes) {
     TFormatSettings virgula;
     virgula.DecimalSeparator = QLatin1Char(',');
     TFormatSettingsTemporario formato(virgula);
-    EXPECT_EQ(Converte(QVariant(QStringLiteral("123,5")), TipoCampo::Numero).toDouble(), 123.5);
-    EXPECT_FALSE(Converte(QVariant(QString()), TipoCampo::Numero).isValid())
-        << "an empty text empties a number";
-    EXPECT_EQ(Converte(QVariant(12.5), TipoCampo::Texto).toString(), QStringLiteral("12,5"));
+    EXPECT_EQ(ComoNumero(QVariant(QStringLiteral("123,5"))), 123.5);
+    EXPECT_EQ(ComoNumero(QVariant()), 0) << "NULL reads as 0";
+    EXPECT_EQ(ComoTexto(QVariant(12.5)), QStringLiteral("12,5"));
     EXPECT_EQ(ComoInteiro(QVariant(2.5)), 3);
-    EXPECT_THROW(Converte(QVariant(QStringLiteral("1.2.3")), TipoCampo::Numero), EErro);
-    const TValor bytes = ValorDoCache(QVariant(QByteArray("\x80\x00\x01", 3)));
-    EXPECT_EQ(bytes.tipo, TValor::Bytes);
-    EXPECT_EQ(bytes.bytes.size(), 3);
+    EXPECT_THROW(ComoNumero(QVariant(QStringLiteral("1.2.3"))), EErro);
 }
 
 }  // namespace

@@ -24,7 +24,6 @@
 #include "app/TravaExecucao.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
-#include "data/DataSetEditavel.h"
 #include "tests/ImpressaoQt.h"
 
 namespace {
