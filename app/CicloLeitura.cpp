@@ -12,6 +12,7 @@
 #include "concentrator/ClassConcentrador.h"
 #include "concentrator/PublicacaoStatus.h"
 #include "data/Conexao.h"
+#include "data/Transacao.h"
 
 QString TCicloLeitura::TextoStatusInicial() {
     return QStringLiteral(" Procurando Abastecimentos");

@@ -4,8 +4,8 @@
 
 #include <atomic>
 
+#include "data/ClienteFirebird.h"
 #include "data/EncerramentoBanco.h"
-#include "data/FirebirdInterno.h"
 
 namespace {
 

@@ -87,7 +87,7 @@ std::vector<TColuna> LeColunas(IMessageMetadata* meta) {
 
 namespace {
 
-QString TextoBlob(TConexao::Impl& c, ITransaction* tra, ISC_QUAD id) {
+QString TextoBlob(TLigacaoFirebird& c, ITransaction* tra, ISC_QUAD id) {
     TStatus st(&c);
     TRef<IBlob> blob(&c, c.att->openBlob(&st, tra, &id, 0, nullptr));
     QByteArray bytes;
@@ -107,7 +107,7 @@ QString TextoBlob(TConexao::Impl& c, ITransaction* tra, ISC_QUAD id) {
 
 }  // namespace
 
-QVariant LeValor(TConexao::Impl& c, ITransaction* tra, const TColuna& col,
+QVariant LeValor(TLigacaoFirebird& c, ITransaction* tra, const TColuna& col,
                  const unsigned char* buffer) {
     if (Le<ISC_SHORT>(buffer + col.offsetNulo)) {
         return QVariant();

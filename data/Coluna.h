@@ -28,5 +28,5 @@ std::vector<TColuna> LeColunas(Firebird::IMessageMetadata* meta);
 
 // One column's value from a fetched row: NULL as an invalid QVariant, scaled
 // integers as exact decimals, octets (RDB$DB_KEY) as raw bytes.
-QVariant LeValor(TConexao::Impl& c, Firebird::ITransaction* tra, const TColuna& col,
+QVariant LeValor(TLigacaoFirebird& c, Firebird::ITransaction* tra, const TColuna& col,
                  const unsigned char* buffer);

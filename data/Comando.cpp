@@ -56,7 +56,7 @@ TTextoComParametros AnalisaParametros(const QString& sql) {
     return r;
 }
 
-IStatement* TComando::Prepara(TConexao::Impl& c, ITransaction* tra) {
+IStatement* TComando::Prepara(TLigacaoFirebird& c, ITransaction* tra) {
     if (!m_stmt) {
         m_con = &c;
         TStatus st(&c);
@@ -72,7 +72,7 @@ bool TComando::Selecao() const {
     return m_tipo == isc_info_sql_stmt_select;
 }
 
-void TComando::MontaEntrada(TConexao::Impl& c, const std::vector<const TValor*>& valores,
+void TComando::MontaEntrada(TLigacaoFirebird& c, const std::vector<const TValor*>& valores,
                             TRef<IMessageMetadata>& meta, std::vector<unsigned char>& buffer) {
     TStatus st(&c);
     TRef<IMessageMetadata> declarada(&c, m_stmt->getInputMetadata(&st));

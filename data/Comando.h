@@ -36,17 +36,17 @@ class TComando final {
         return m_texto.Nomes.contains(nomeMaiusculo);
     }
 
-    Firebird::IStatement* Prepara(TConexao::Impl& c, Firebird::ITransaction* tra);
+    Firebird::IStatement* Prepara(TLigacaoFirebird& c, Firebird::ITransaction* tra);
     bool Selecao() const;
 
     // The input message, one value per "?" in order.
-    void MontaEntrada(TConexao::Impl& c, const std::vector<const TValor*>& valores,
+    void MontaEntrada(TLigacaoFirebird& c, const std::vector<const TValor*>& valores,
                       fb::TRef<Firebird::IMessageMetadata>& meta,
                       std::vector<unsigned char>& buffer);
 
   private:
     TTextoComParametros m_texto;
     Firebird::IStatement* m_stmt = nullptr;
-    const TConexao::Impl* m_con = nullptr;  // alive while m_stmt is set
+    const TLigacaoFirebird* m_con = nullptr;  // alive while m_stmt is set
     unsigned m_tipo = 0;
 };

@@ -12,7 +12,7 @@ using namespace Firebird;
 
 using fb::TStatus;
 
-void AbandonaTransacao(ITransaction*& tra, const TConexao::Impl& con) {
+void AbandonaTransacao(ITransaction*& tra, const TLigacaoFirebird& con) {
     if (!tra) {
         return;
     }
@@ -30,21 +30,21 @@ void AbandonaTransacao(ITransaction*& tra, const TConexao::Impl& con) {
 
 // ---------------------------------------------------------------------------
 
-TConexao::Impl::Impl() : master(fb::Master()), util(master->getUtilInterface()) {}
+TLigacaoFirebird::TLigacaoFirebird() : master(fb::Master()), util(master->getUtilInterface()) {}
 
-TConexao::Impl::~Impl() {
+TLigacaoFirebird::~TLigacaoFirebird() {
     if (provider) {
         provider->release();
     }
 }
 
-ITransaction* TConexao::Impl::NovaTransacao() {
+ITransaction* TLigacaoFirebird::NovaTransacao() {
     TStatus st(this);
     return att->startTransaction(&st, unsigned(tpb.size()),
                                  reinterpret_cast<const unsigned char*>(tpb.constData()));
 }
 
-void TConexao::Impl::Descarta() {
+void TLigacaoFirebird::Descarta() {
     // Handles are dropped, not freed: freeing them would ask the server.
     perdida = true;
     for (auto* u : std::vector<fb::IUsuarioConexao*>(usuarios)) {
@@ -58,13 +58,13 @@ void TConexao::Impl::Descarta() {
     att = nullptr;
 }
 
-void TConexao::Impl::ExigeTransacaoViva() const {
+void TLigacaoFirebird::ExigeTransacaoViva() const {
     if (traPerdida) {
         throw EErroBanco(fb::TextoConexaoPerdida(), TCausaErroBanco::ConexaoPerdida);
     }
 }
 
-void TConexao::Impl::Falha(const FbException& erro) {
+void TLigacaoFirebird::Falha(const FbException& erro) {
     const TCausaErroBanco causa =
         perdida ? TCausaErroBanco::ConexaoPerdida : fb::CausaDoStatus(erro.getStatus());
     const QString texto = fb::TextoStatus(erro.getStatus());
@@ -74,17 +74,26 @@ void TConexao::Impl::Falha(const FbException& erro) {
     throw EErroBanco(texto, causa);
 }
 
-void TConexao::Impl::Registra(fb::IUsuarioConexao* usuario) {
+void TLigacaoFirebird::Registra(fb::IUsuarioConexao* usuario) {
     if (std::find(usuarios.begin(), usuarios.end(), usuario) == usuarios.end()) {
         usuarios.push_back(usuario);
     }
 }
 
-void TConexao::Impl::Desregistra(fb::IUsuarioConexao* usuario) {
+void TLigacaoFirebird::Desregistra(fb::IUsuarioConexao* usuario) {
     usuarios.erase(std::remove(usuarios.begin(), usuarios.end(), usuario), usuarios.end());
 }
 
 // ---------------------------------------------------------------------------
+
+TLigacaoFirebird& TAcessoConexao::De(TConexao& conexao) {
+    return *conexao.m_impl;
+}
+
+bool ConexaoCaiu(const std::exception& erro, const TConexao& conexao) {
+    const auto* banco = dynamic_cast<const EErroBanco*>(&erro);
+    return (banco && banco->ConexaoPerdida()) || !conexao.Connected();
+}
 
 TConexao::TConexao() : m_impl(std::make_unique<Impl>()) {}
 

@@ -3,12 +3,13 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <exception>
 #include <memory>
 
 #include "data/ParametrosConexao.h"
-#include "data/Transacao.h"
 
 struct TAcessoConexao;
+struct TLigacaoFirebird;
 
 // The one SQL connection of the program (CnVarmeno): name=value parameter
 // lines, one attachment to a Firebird database in SQL dialect 1, and at most
@@ -23,13 +24,6 @@ struct TAcessoConexao;
 // open as lost: every statement and Commit raise the lost-link error until
 // Rollback (DesfazTransacao) ends it, so nothing of the unit runs in
 // autocommit in its place.
-// How long the connection waits for the database. Each bound ends a wait that
-// would otherwise freeze the program's only thread.
-struct TLimitesConexao {
-    int ConexaoSegundos = 5;   // a new attachment to a server
-    int ChamadaMs = 10000;     // any call to the server; past it the link is dropped
-    int BloqueioSegundos = 5;  // a row another transaction holds (WaitOnLocks=True)
-};
 
 class TConexao final {
   public:
@@ -71,7 +65,7 @@ class TConexao final {
     const TLimitesConexao& Limites() const;
 
     // The Firebird side, known to data/ only.
-    struct Impl;
+    using Impl = TLigacaoFirebird;
 
   private:
     friend struct TAcessoConexao;
@@ -80,6 +74,10 @@ class TConexao final {
     std::unique_ptr<Impl> m_impl;
     quint64 m_ligacoes = 0;
 };
+
+// Whether the link to the database went down under the failure: the error
+// says so, or the connection has dropped its attachment.
+bool ConexaoCaiu(const std::exception& erro, const TConexao& conexao);
 
 // A longer bound on the calls of one scope (a purge that may take long).
 class TLimiteChamada final {

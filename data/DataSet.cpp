@@ -1,8 +1,46 @@
 #include "data/DataSet.h"
 
+#include <QHash>
+#include <QVariant>
+#include <map>
+#include <vector>
+
 #include "base/Erro.h"
+#include "data/Coluna.h"
+#include "data/Comando.h"
 #include "data/Conexao.h"
-#include "data/DataSetInterno.h"
+
+// The state of a dataset: its statement, its parameters and the rows read.
+using TLinha = std::vector<QVariant>;
+
+struct TDataSet::Impl final : fb::IUsuarioConexao {
+    explicit Impl(TDataSet* d) : dono(d) {}
+
+    void LiberaComandos() override { comando.Libera(); }
+    void ConexaoDestruida() override {
+        comando.Libera();
+        conexao = nullptr;
+    }
+
+    void DefineColunas(std::vector<TColuna> lidas);
+    int Indice(const QString& nome) const;
+    int IndiceExigido(const QString& nome) const;
+    const QVariant& Valor(const QString& nome) const;
+    void DefineParametro(const QString& nome, TValor valor);
+    std::vector<const TValor*> ValoresParametros() const;
+
+    TDataSet* dono;
+    TConexao* conexao = nullptr;
+    QString sql;
+    bool ativo = false;
+    TComando comando;
+    std::map<QString, TValor> parametros;
+    std::vector<TColuna> colunas;
+    QHash<QString, int> indices;
+    std::vector<TLinha> linhas;
+    int atual = 0;
+    bool eof = true;
+};
 
 using namespace Firebird;
 using fb::TRef;
@@ -14,11 +52,11 @@ QString ErroAberto() {
     return QStringLiteral("Não é possível executar esta operação com o conjunto de dados aberto");
 }
 
-}  // namespace
-
 QString ErroDataSetFechado() {
     return QStringLiteral("Não é possível executar esta operação com o conjunto de dados fechado");
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 
@@ -175,7 +213,7 @@ void TDataSet::Open() {
     if (d.ativo) {
         return;
     }
-    TConexao::Impl& c = ExigeConexao(d.conexao);
+    TLigacaoFirebird& c = ExigeConexao(d.conexao);
     const std::vector<const TValor*> valores = d.ValoresParametros();
     std::vector<TLinha> linhas;
     TChamadaVigiada vigiada(c);
@@ -312,7 +350,7 @@ TQuery::~TQuery() = default;
 
 int TQuery::ExecSQL() {
     Impl& d = Dados();
-    TConexao::Impl& c = ExigeConexao(d.conexao);
+    TLigacaoFirebird& c = ExigeConexao(d.conexao);
     const std::vector<const TValor*> valores = d.ValoresParametros();
     ISC_UINT64 afetadas = 0;
     TChamadaVigiada vigiada(c);

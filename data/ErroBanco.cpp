@@ -1,7 +1,5 @@
 #include "data/ErroBanco.h"
 
-#include "data/Conexao.h"
-
 void RelancaComMensagem(const QString& mensagem) {
     try {
         throw;
@@ -18,10 +16,6 @@ bool TemCausa(const std::exception& erro, TCausaErroBanco causa) {
     return banco && banco->Causa() == causa;
 }
 }  // namespace
-
-bool ConexaoCaiu(const std::exception& erro, const TConexao& conexao) {
-    return TemCausa(erro, TCausaErroBanco::ConexaoPerdida) || !conexao.Connected();
-}
 
 bool RegistroBloqueado(const std::exception& erro) {
     return TemCausa(erro, TCausaErroBanco::Bloqueio);

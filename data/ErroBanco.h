@@ -5,8 +5,6 @@
 
 #include "base/Erro.h"
 
-class TConexao;
-
 // Why the database layer failed. Except for Recusa, the same work may
 // succeed later: ConexaoPerdida, the link to the database is gone (server
 // down, network cut); Bloqueio, a row it needed is held by another
@@ -41,9 +39,6 @@ class EErroBanco : public EErro {
 // own message, keeping its cause.
 [[noreturn]] void RelancaComMensagem(const QString& mensagem);
 
-// Whether the link to the database went down under the failure: the error
-// says so, or the connection has dropped its attachment.
-bool ConexaoCaiu(const std::exception& erro, const TConexao& conexao);
 // Whether a row the failed work needed was held by another transaction.
 bool RegistroBloqueado(const std::exception& erro);
 // Whether the statement named a table or column the database no longer has.

@@ -6,89 +6,20 @@
 #include <firebird/Interface.h>
 
 #include <QByteArray>
-#include <QString>
 #include <vector>
 
-#include "data/Conexao.h"
-#include "data/ErroBanco.h"
+#include "data/ClienteFirebird.h"
+#include "data/ParametrosConexao.h"
 #include "data/Vigia.h"
 
-namespace fb {
+class TConexao;
 
-// The client library's master interface, started once per process
-// (ClienteFirebird.cpp).
-Firebird::IMaster* Master();
-// How many times the library asked to shut down on a signal and was
-// refused; the library asks from a thread of its own.
-int EncerramentosRecusados();
-
-// Something bound to a connection that holds statements of its attachment:
-// they are freed before the attachment goes, and the link is cut when the
-// connection itself is destroyed first.
-class IUsuarioConexao {
-  public:
-    virtual void LiberaComandos() = 0;
-    virtual void ConexaoDestruida() = 0;
-
-  protected:
-    ~IUsuarioConexao() = default;
-};
-
-// The text of a status vector: one line per message, as Firebird words it
-// (StatusFirebird.cpp).
-QString TextoStatus(const Firebird::IStatus* status);
-// The message of an error raised because the link is known to be gone.
-QString TextoConexaoPerdida();
-// What the status says went wrong: the link is gone, a row was held by
-// another transaction, a table or column does not exist, or a refusal.
-TCausaErroBanco CausaDoStatus(const Firebird::IStatus* status);
-
-// A status that never throws, for the calls whose failure only decides what
-// is freed next.
-class TStatusMudo final : public Firebird::CheckStatusWrapper {
-  public:
-    TStatusMudo() : CheckStatusWrapper(Master()->getStatus()) {}
-    ~TStatusMudo() override { dispose(); }
-    TStatusMudo(const TStatusMudo&) = delete;
-    TStatusMudo& operator=(const TStatusMudo&) = delete;
-    bool Falhou() const { return (getState() & Firebird::IStatus::STATE_ERRORS) != 0; }
-};
-
-// A builder or status the client hands out for one use, disposed with the
-// scope (ParametrosTransacao.cpp, Conexao.cpp).
-template <typename T>
-class TDescartavel final {
-  public:
-    explicit TDescartavel(T* p = nullptr) : m_p(p) {}
-    ~TDescartavel() {
-        if (m_p)
-            m_p->dispose();
-    }
-    TDescartavel(const TDescartavel&) = delete;
-    TDescartavel& operator=(const TDescartavel&) = delete;
-    T* operator->() const { return m_p; }
-    void reset(T* p) {
-        if (m_p)
-            m_p->dispose();
-        m_p = p;
-    }
-
-  private:
-    T* m_p;
-};
-
-// The transaction parameter block for the connection's isolation line, its
-// WaitOnLocks line and the lock bound (ParametrosTransacao.cpp).
-QByteArray MontaTpb(const QString& isolamento, const QString& esperaBloqueios,
-                    int segundosBloqueio);
-
-}  // namespace fb
-
-struct TConexao::Impl {
-    Impl();
-    ~Impl();
-    Impl(const Impl&) = delete;
-    Impl& operator=(const Impl&) = delete;
+// The attachment and transactions behind a TConexao.
+struct TLigacaoFirebird {
+    TLigacaoFirebird();
+    ~TLigacaoFirebird();
+    TLigacaoFirebird(const TLigacaoFirebird&) = delete;
+    TLigacaoFirebird& operator=(const TLigacaoFirebird&) = delete;
 
     // Set as soon as an error says the link is gone: from then on nothing is
     // sent to the server (a killed attachment may leave a socket that never
@@ -125,7 +56,7 @@ struct TConexao::Impl {
 // The layer's own way into a connection's state; nothing outside data/
 // (and its tests) reaches it.
 struct TAcessoConexao final {
-    static TConexao::Impl& De(TConexao& conexao) { return *conexao.m_impl; }
+    static TLigacaoFirebird& De(TConexao& conexao);
 };
 
 namespace fb {
@@ -135,7 +66,7 @@ namespace fb {
 // while the error travels sends nothing more to the server.
 class TStatus final : public Firebird::BaseStatusWrapper<TStatus> {
   public:
-    explicit TStatus(TConexao::Impl* con = nullptr)
+    explicit TStatus(TLigacaoFirebird* con = nullptr)
         : BaseStatusWrapper(Master()->getStatus()), m_con(con) {}
     ~TStatus() override { dispose(); }
     TStatus(const TStatus&) = delete;
@@ -143,13 +74,13 @@ class TStatus final : public Firebird::BaseStatusWrapper<TStatus> {
     static void checkException(TStatus* st);
 
   private:
-    TConexao::Impl* m_con;
+    TLigacaoFirebird* m_con;
 };
 
 // Frees a Firebird object, unless the link is lost (freeing would talk to
 // the server); then it is dropped.
 template <typename T>
-void Solta(T*& objeto, const TConexao::Impl* con) {
+void Solta(T*& objeto, const TLigacaoFirebird* con) {
     if (objeto && !(con && con->perdida)) {
         objeto->release();
     }
@@ -160,7 +91,7 @@ void Solta(T*& objeto, const TConexao::Impl* con) {
 template <typename T>
 class TRef final {
   public:
-    explicit TRef(const TConexao::Impl* con, T* p = nullptr) : m_con(con), m_p(p) {}
+    explicit TRef(const TLigacaoFirebird* con, T* p = nullptr) : m_con(con), m_p(p) {}
     ~TRef() { Solta(m_p, m_con); }
     TRef(const TRef&) = delete;
     TRef& operator=(const TRef&) = delete;
@@ -177,7 +108,7 @@ class TRef final {
     }
 
   private:
-    const TConexao::Impl* m_con;
+    const TLigacaoFirebird* m_con;
     T* m_p;
 };
 
@@ -187,7 +118,7 @@ class TRef final {
 // operations share the outermost bound.
 class TChamadaVigiada final {
   public:
-    explicit TChamadaVigiada(TConexao::Impl& c) : m_con(c) {
+    explicit TChamadaVigiada(TLigacaoFirebird& c) : m_con(c) {
         if (m_con.chamadasEmCurso++ == 0 && m_con.att)
             m_con.vigia.Arma(m_con.att, m_con.limites.ChamadaMs);
     }
@@ -199,12 +130,12 @@ class TChamadaVigiada final {
     TChamadaVigiada& operator=(const TChamadaVigiada&) = delete;
 
   private:
-    TConexao::Impl& m_con;
+    TLigacaoFirebird& m_con;
 };
 
 // Rolls back and frees a transaction; when the server cannot be asked any
 // more the handle is freed anyway, or dropped after a lost link.
-void AbandonaTransacao(Firebird::ITransaction*& tra, const TConexao::Impl& con);
+void AbandonaTransacao(Firebird::ITransaction*& tra, const TLigacaoFirebird& con);
 
 // The transaction a statement runs in: the explicit one, or one of its own
 // that Confirma commits and the destructor rolls back when not confirmed.
@@ -219,9 +150,9 @@ class TTransacaoUso final {
     void Confirma();
 
   private:
-    TConexao::Impl* m_con;
+    TLigacaoFirebird* m_con;
     bool m_propria = false;
 };
 
 // The connection open, reconnecting once when it is closed (TransacaoUso.cpp).
-TConexao::Impl& ExigeConexao(TConexao* conexao);
+TLigacaoFirebird& ExigeConexao(TConexao* conexao);

@@ -2,12 +2,9 @@
 
 #include <QtGlobal>
 
-class TConexao;
+#include "data/ParametrosConexao.h"
 
-// Who a unit of work on the connection's explicit transaction belongs to.
-// Only an operator screen's unit holds the polling cycle; the cycle's own
-// units (storing a fueling, a status pass) never do.
-enum class TDonoTransacao { Ciclo, Tela };
+class TConexao;
 
 // One unit of work on the connection's explicit transaction. It starts the
 // transaction only when none is open (transactions do not nest: an inner

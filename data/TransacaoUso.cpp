@@ -1,5 +1,6 @@
 // The transaction one statement runs in, and the connection it needs open.
 #include "base/Erro.h"
+#include "data/Conexao.h"
 #include "data/FirebirdInterno.h"
 
 using namespace Firebird;
@@ -44,11 +45,11 @@ void TTransacaoUso::Confirma() {
     }
 }
 
-TConexao::Impl& ExigeConexao(TConexao* conexao) {
+TLigacaoFirebird& ExigeConexao(TConexao* conexao) {
     if (!conexao) {
         throw EErroBanco(QStringLiteral("Conexão não definida"));
     }
-    TConexao::Impl& c = TAcessoConexao::De(*conexao);
+    TLigacaoFirebird& c = TAcessoConexao::De(*conexao);
     c.ExigeTransacaoViva();
     if (!conexao->Connected()) {
         conexao->Open();

@@ -2,7 +2,7 @@
 
 #include <firebird/Interface.h>
 
-#include "data/FirebirdInterno.h"
+#include "data/ClienteFirebird.h"
 
 TVigia::~TVigia() {
     {

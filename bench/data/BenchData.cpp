@@ -10,6 +10,7 @@
 #include "BancoTeste.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
+#include "data/Transacao.h"
 
 namespace {
 

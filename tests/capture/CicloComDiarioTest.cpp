@@ -25,6 +25,7 @@
 #include "concentrator/ClassCompanyTec.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
+#include "data/Transacao.h"
 
 namespace {
 

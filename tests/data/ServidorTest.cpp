@@ -11,6 +11,7 @@
 #include "data/Conexao.h"
 #include "data/DataSet.h"
 #include "data/ErroBanco.h"
+#include "data/Transacao.h"
 
 namespace {
 
