@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdio>
 
 // The activity log and the error log as the lower layers see them; the main
 // window's log writer implements it (files beside the program and the view).
@@ -18,3 +19,16 @@ class TRegistroLog {
                                  const QString& sequencia, const QString& id,
                                  const QString& canal) = 0;
 };
+
+// One line in the error log; on stderr when there is no log or it cannot be
+// written: nowhere else is left to tell.
+inline void RegistraErro(TRegistroLog* log, const QString& texto) noexcept {
+    try {
+        if (log) {
+            log->GravaLogErro(texto);
+            return;
+        }
+    } catch (...) {
+    }
+    std::fprintf(stderr, "%s\n", texto.toLocal8Bit().constData());
+}

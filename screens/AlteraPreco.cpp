@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr int ColBico = 0;
-constexpr int ColDescricao = 1;
 constexpr int ColPreco = 2;
 constexpr int ColConcentrador = 3;
 

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int ColBico = 0;
-constexpr int ColDescricao = 1;
 constexpr int ColConcentrador = 2;
 
 const QString kMarca = QStringLiteral("*");

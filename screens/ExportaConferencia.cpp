@@ -66,31 +66,22 @@ QStringList CabecalhosCsv(bool livro) {
 }
 
 QStringList CamposCsv(const TLinhaConferencia& l) {
-    return {l.CodBico,
-            l.Descricao,
-            l.Produto,
-            FormataLitros(l.Abertura),
-            TextoOrigem(l.OrigemAbertura, true),
-            FormataLitros(l.Fechamento),
-            TextoOrigem(l.OrigemFechamento, false),
-            FormataLitros(l.LitrosEncerrante),
-            FormataLitros(l.Voltas),
-            FormataLitros(l.LitrosGravados),
-            QString::number(l.Abastecimentos),
-            FormataReais(l.ValorGravado),
-            FormataLitros(l.Diferenca),
-            FormataLitros(l.Arredondamento),
-            FormataReais(l.DiferencaValor),
-            Situacao(l),
-            TextosCausas(l).join(QStringLiteral("; ")),
-            TextosAvisos(l).join(QStringLiteral("; "))};
+    return QStringList{l.CodBico,
+                       l.Descricao,
+                       l.Produto,
+                       FormataLitros(l.Abertura),
+                       TextoOrigem(l.OrigemAbertura, true),
+                       FormataLitros(l.Fechamento),
+                       TextoOrigem(l.OrigemFechamento, false),
+                       FormataLitros(l.LitrosEncerrante),
+                       FormataLitros(l.Voltas)} +
+           Apuracao(l) +
+           QStringList{Situacao(l), TextosCausas(l).join(QStringLiteral("; ")),
+                       TextosAvisos(l).join(QStringLiteral("; "))};
 }
 
 QStringList SomasCsv(const TTotalLivro& t) {
-    return {FormataLitros(t.LitrosEncerrante), FormataLitros(t.Voltas),
-            FormataLitros(t.LitrosGravados),   QString::number(t.Abastecimentos),
-            FormataReais(t.ValorGravado),      FormataLitros(t.Diferenca),
-            FormataLitros(t.Arredondamento),   FormataReais(t.DiferencaValor)};
+    return QStringList{FormataLitros(t.LitrosEncerrante), FormataLitros(t.Voltas)} + Apuracao(t);
 }
 
 QStringList CabecalhosSomas() {

@@ -11,6 +11,10 @@ class QTableWidget;
 class QWidget;
 class TDataSet;
 
+// Every nozzle grid starts with the nozzle's code and its description.
+constexpr int ColBico = 0;
+constexpr int ColDescricao = 1;
+
 // A nozzle as the screens list it from their Bombas statement: its codes,
 // its description and, when the statement reads it, one number (the sale
 // price or the initial totalizer).

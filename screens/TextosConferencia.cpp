@@ -39,45 +39,45 @@ QString FormataReais(double valor) {
     return FormatFloat(QStringLiteral("0.00"), SemMenosZero(valor, 2));
 }
 
-QString TextoOrigem(TOrigem origem, bool abertura) {
-    switch (origem) {
-        case TOrigem::Leitura:
-            return abertura ? QStringLiteral("leitura do turno anterior (Tirar Encerrantes)")
-                            : QStringLiteral("leitura do turno (Tirar Encerrantes)");
-        case TOrigem::LeituraAgora:
-            return QStringLiteral("leitura do concentrador agora");
-        case TOrigem::UltimoAntes:
-            return QStringLiteral("último abastecimento antes do turno");
-        case TOrigem::Proposto:
-            return QStringLiteral("inicial proposto na linha do turno em MvEncerrantes");
-        case TOrigem::PrimeiroAbastecimento:
-            return QStringLiteral("início do primeiro abastecimento do turno (abertura fraca)");
-        case TOrigem::UltimoGravado:
-            return QStringLiteral("último abastecimento gravado");
-        case TOrigem::Nenhuma:
-            break;
+namespace {
+
+// Each origin's text, and the short one of the grid's narrow column. The
+// last one stands for no origin.
+struct TNomeOrigem {
+    TOrigem Origem;
+    const char* Texto;
+    const char* Curto;
+};
+constexpr TNomeOrigem kNomesOrigem[] = {
+    {TOrigem::Leitura, "leitura do turno (Tirar Encerrantes)", "leitura"},
+    {TOrigem::LeituraAgora, "leitura do concentrador agora", "concentrador"},
+    {TOrigem::UltimoAntes, "último abastecimento antes do turno", "últ. antes"},
+    {TOrigem::Proposto, "inicial proposto na linha do turno em MvEncerrantes", "proposto"},
+    {TOrigem::PrimeiroAbastecimento, "início do primeiro abastecimento do turno (abertura fraca)",
+     "1º abast. (fraca)"},
+    {TOrigem::UltimoGravado, "último abastecimento gravado", "últ. gravado"},
+    {TOrigem::Nenhuma, "sem abastecimento", "-"},
+};
+
+const TNomeOrigem& NomeOrigem(TOrigem origem) {
+    for (const TNomeOrigem& n : kNomesOrigem) {
+        if (n.Origem == origem)
+            return n;
     }
-    return QStringLiteral("sem abastecimento");
+    return kNomesOrigem[std::size(kNomesOrigem) - 1];
+}
+
+}  // namespace
+
+QString TextoOrigem(TOrigem origem, bool abertura) {
+    // The opening's reading is the one taken when the shift before closed.
+    if (origem == TOrigem::Leitura && abertura)
+        return QStringLiteral("leitura do turno anterior (Tirar Encerrantes)");
+    return QString::fromUtf8(NomeOrigem(origem).Texto);
 }
 
 QString TextoOrigemCurto(TOrigem origem) {
-    switch (origem) {
-        case TOrigem::Leitura:
-            return QStringLiteral("leitura");
-        case TOrigem::LeituraAgora:
-            return QStringLiteral("concentrador");
-        case TOrigem::UltimoAntes:
-            return QStringLiteral("últ. antes");
-        case TOrigem::Proposto:
-            return QStringLiteral("proposto");
-        case TOrigem::PrimeiroAbastecimento:
-            return QStringLiteral("1º abast. (fraca)");
-        case TOrigem::UltimoGravado:
-            return QStringLiteral("últ. gravado");
-        case TOrigem::Nenhuma:
-            break;
-    }
-    return QStringLiteral("-");
+    return QString::fromUtf8(NomeOrigem(origem).Curto);
 }
 
 QString TextoCausa(const TCausa& c) {
@@ -174,37 +174,23 @@ QStringList CabecalhosTurno(bool quebra) {
 }
 
 QStringList CamposTurno(const TLinhaConferencia& l) {
-    return {l.CodBico,
-            l.Descricao,
-            FormataLitros(l.Abertura),
-            FormataLitros(l.Fechamento),
-            Origens(l),
-            FormataLitros(l.LitrosEncerrante),
-            FormataLitros(l.LitrosGravados),
-            QString::number(l.Abastecimentos),
-            FormataReais(l.ValorGravado),
-            FormataLitros(l.Diferenca),
-            FormataLitros(l.Arredondamento),
-            FormataReais(l.DiferencaValor),
-            CausasEObservacoes(l)};
+    return QStringList{l.CodBico,
+                       l.Descricao,
+                       FormataLitros(l.Abertura),
+                       FormataLitros(l.Fechamento),
+                       Origens(l),
+                       FormataLitros(l.LitrosEncerrante)} +
+           Apuracao(l) + QStringList{CausasEObservacoes(l)};
 }
 
 QStringList CamposTotalTurno(const TTotalLivro& t) {
-    return {QStringLiteral("Total"),
-            QString(),
-            QString(),
-            QString(),
-            QString(),
-            FormataLitros(t.LitrosEncerrante),
-            FormataLitros(t.LitrosGravados),
-            QString::number(t.Abastecimentos),
-            FormataReais(t.ValorGravado),
-            FormataLitros(t.Diferenca),
-            FormataLitros(t.Arredondamento),
-            FormataReais(t.DiferencaValor),
-            t.Divergentes == 0 ? QString()
-                               : Quantos(t.Divergentes, QStringLiteral("bico com diferença"),
-                                         QStringLiteral("bicos com diferença"))};
+    return QStringList{QStringLiteral("Total"),          QString(), QString(), QString(), QString(),
+                       FormataLitros(t.LitrosEncerrante)} +
+           Apuracao(t) +
+           QStringList{t.Divergentes == 0
+                           ? QString()
+                           : Quantos(t.Divergentes, QStringLiteral("bico com diferença"),
+                                     QStringLiteral("bicos com diferença"))};
 }
 
 QStringList CabecalhosLivro(bool quebra) {

@@ -13,6 +13,16 @@
 QString FormataLitros(double valor);
 QString FormataReais(double valor);
 
+// What a row or a total found, in the columns every table and the CSV give
+// it in that order: litres stored, fuelings, value stored, difference,
+// rounding and the difference in money.
+template <typename TApurado>
+QStringList Apuracao(const TApurado& a) {
+    return {FormataLitros(a.LitrosGravados), QString::number(a.Abastecimentos),
+            FormataReais(a.ValorGravado),    FormataLitros(a.Diferenca),
+            FormataLitros(a.Arredondamento), FormataReais(a.DiferencaValor)};
+}
+
 // Where an opening or a closing comes from, in full and in a word or two.
 QString TextoOrigem(TOrigem origem, bool abertura);
 QString TextoOrigemCurto(TOrigem origem);

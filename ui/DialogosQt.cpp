@@ -4,7 +4,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <cstdio>
 
 #include "base/RegistroLog.h"
 
@@ -109,14 +108,7 @@ TResposta TDialogosQt::MensagemComPrazo(TTipoMensagem tipo, const QString& texto
 }
 
 void TDialogosQt::Registra(const QString& texto) {
-    try {
-        if (m_log) {
-            m_log->GravaLogErro(texto);
-            return;
-        }
-    } catch (...) {
-    }
-    std::fprintf(stderr, "%s\n", texto.toLocal8Bit().constData());
+    RegistraErro(m_log, texto);
 }
 
 void TDialogosQt::Aviso(TTipoMensagem tipo, const QString& texto) {

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPolygonF>
 #include <functional>
 
 namespace {
@@ -14,6 +15,22 @@ QIcon Desenha(int lado, const std::function<void(QPainter&)>& desenho) {
     desenho(p);
     p.end();
     return QIcon(imagem);
+}
+
+// A closed outline, drawn and filled.
+void Poligono(QPainter& p, const QPolygonF& pontos, const QPen& contorno, const QColor& fundo) {
+    p.setPen(contorno);
+    p.setBrush(fundo);
+    p.drawPolygon(pontos);
+}
+
+// Bold text of `pixels` high, centred in `area`.
+void Letreiro(QPainter& p, const QRectF& area, int pixels, const QString& texto) {
+    QFont fonte = p.font();
+    fonte.setPixelSize(pixels);
+    fonte.setBold(true);
+    p.setFont(fonte);
+    p.drawText(area, Qt::AlignCenter, texto);
 }
 }  // namespace
 
@@ -50,14 +67,8 @@ QIcon IconeAlerta() {
             p.drawPixmap(0, 0, bomba.pixmap(lado, lado));
             p.scale(lado / 32.0, lado / 32.0);
             // A yellow triangle with an exclamation mark over the lower right.
-            QPainterPath triangulo;
-            triangulo.moveTo(22, 12);
-            triangulo.lineTo(32, 31);
-            triangulo.lineTo(12, 31);
-            triangulo.closeSubpath();
-            p.setPen(QPen(QColor(20, 20, 20), 1.5));
-            p.setBrush(QColor(255, 200, 0));
-            p.drawPath(triangulo);
+            Poligono(p, QPolygonF{{22, 12}, {32, 31}, {12, 31}}, QPen(QColor(20, 20, 20), 1.5),
+                     QColor(255, 200, 0));
             p.setPen(QPen(QColor(20, 20, 20), 3, Qt::SolidLine, Qt::RoundCap));
             p.drawLine(QPointF(22, 18), QPointF(22, 25));
             p.drawPoint(QPointF(22, 28.5));
@@ -74,35 +85,19 @@ QIcon IconeEncerrantes() {
         p.setBrush(QColor(250, 250, 250));
         p.drawRect(QRectF(0.5, 3.5, 15, 9));
         p.setPen(QColor(0, 0, 140));
-        QFont fonte = p.font();
-        fonte.setPixelSize(8);
-        fonte.setBold(true);
-        p.setFont(fonte);
-        p.drawText(QRectF(0.5, 3.5, 15, 9), Qt::AlignCenter, QStringLiteral("123"));
+        Letreiro(p, QRectF(0.5, 3.5, 15, 9), 8, QStringLiteral("123"));
     });
 }
 
 QIcon IconeAlteraPreco() {
     // A price tag.
     return Desenha(16, [](QPainter& p) {
-        QPainterPath etiqueta;
-        etiqueta.moveTo(1, 5);
-        etiqueta.lineTo(10, 5);
-        etiqueta.lineTo(15, 8);
-        etiqueta.lineTo(10, 11);
-        etiqueta.lineTo(1, 11);
-        etiqueta.closeSubpath();
-        p.setPen(QPen(QColor(120, 80, 0), 1));
-        p.setBrush(QColor(250, 200, 60));
-        p.drawPath(etiqueta);
+        Poligono(p, QPolygonF{{1, 5}, {10, 5}, {15, 8}, {10, 11}, {1, 11}},
+                 QPen(QColor(120, 80, 0), 1), QColor(250, 200, 60));
         p.setBrush(Qt::white);
         p.drawEllipse(QPointF(11, 8), 1.2, 1.2);
         p.setPen(QColor(60, 40, 0));
-        QFont fonte = p.font();
-        fonte.setPixelSize(7);
-        fonte.setBold(true);
-        p.setFont(fonte);
-        p.drawText(QRectF(1, 5, 9, 6), Qt::AlignCenter, QStringLiteral("$"));
+        Letreiro(p, QRectF(1, 5, 9, 6), 7, QStringLiteral("$"));
     });
 }
 

@@ -1,7 +1,6 @@
 #include "ui/RelatorioErro.h"
 
 #include <QScopeGuard>
-#include <cstdio>
 
 #include "base/Dialogos.h"
 #include "base/Erro.h"
@@ -26,15 +25,7 @@ void TRelatorioErro::DefineGeral(TRelatorioErro* relatorio) {
 }
 
 void TRelatorioErro::Registra(const QString& texto) {
-    try {
-        if (m_log) {
-            m_log->GravaLogErro(texto);
-            return;
-        }
-    } catch (...) {
-    }
-    // Nowhere else left to tell.
-    std::fprintf(stderr, "%s\n", texto.toLocal8Bit().constData());
+    RegistraErro(m_log, texto);
 }
 
 void TRelatorioErro::Reporta(const QString& texto) {
