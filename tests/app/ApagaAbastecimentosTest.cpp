@@ -5,6 +5,7 @@
 #include "BancoTeste.h"
 #include "DialogosRoteiro.h"
 #include "Falsos.h"
+#include "LogFalso.h"
 #include "RelogioFixo.h"
 #include "base/Dialogos.h"
 #include "base/RegistroLog.h"
@@ -12,7 +13,6 @@
 #include "capture/ApagaAbastecimentos.h"
 #include "data/Conexao.h"
 #include "tests/ImpressaoQt.h"
-#include "tests/LogMemoria.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ class Limpeza : public ::testing::Test {
     TConexao conexao;
     TRelogioFixo relogio{QDateTime(QDate(2024, 12, 25), QTime(14, 35, 0))};
     TDialogosRoteiro dialogos;
-    TLogMemoria log;
+    TLogFalso log;
 };
 
 TEST_F(Limpeza, ApagaEmitidosDeTrintaDiasOuMaisEMantemORestante) {

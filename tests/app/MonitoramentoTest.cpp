@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "AnalisaMetricas.h"
+#include "LogFalso.h"
 #include "RelogioFixo.h"
 #include "SocketSupervisor.h"
 #include "app/ConfiguracaoEstacao.h"
@@ -27,7 +28,6 @@
 #include "app/Supervisor.h"
 #include "base/Erro.h"
 #include "tests/ImpressaoQt.h"
-#include "tests/LogMemoria.h"
 
 namespace {
 
@@ -178,7 +178,7 @@ TEST(MonitorEstacao, FilaDrenandoGravaOArquivoUmaVezPorSegundo) {
     const QString arquivo = pasta.filePath(QStringLiteral("comunicador.prom"));
     TRelogioFixo relogio;
     TCronometroFixo cronometro;
-    TLogMemoria log;
+    TLogFalso log;
     TMonitorEstacao monitor({.Relogio = relogio,
                              .Cronometro = cronometro,
                              .Log = log,

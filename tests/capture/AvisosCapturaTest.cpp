@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "FormatSettingsTemporario.h"
+#include "LogFalso.h"
 #include "RelogioFixo.h"
 #include "base/FormatSettings.h"
 #include "capture/AlteracoesPreco.h"
 #include "capture/ConferenciaPrecoAbastecimento.h"
 #include "capture/RelogioConcentrador.h"
-#include "tests/LogMemoria.h"
 
 namespace {
 
@@ -155,7 +155,7 @@ TEST(RelogioConcentrador, LigacaoContinuaDepoisDeDezMinutosSemFalhas) {
 // The observer over a fixed clock: the alert follows the last fueling, the
 // log hears of the drift once an hour.
 TEST(RelogioConcentrador, UmaLinhaPorHoraEAlertaQueSegueOUltimoAbastecimento) {
-    TLogMemoria log;
+    TLogFalso log;
     TRelogioFixo relogio;  // 25/12/2024 14:35:00
     TCronometroFixo cronometro;
     TConferenciaRelogioConcentrador conferencia(log, relogio, cronometro);
@@ -209,7 +209,7 @@ TEST(RelogioConcentrador, UmaLinhaPorHoraEAlertaQueSegueOUltimoAbastecimento) {
 // while the clock is right: a backlog says nothing about the clock. Only a
 // fueling read after the queue had drained tells a late clock.
 TEST(RelogioConcentrador, FilaAcumuladaNaoAcusaRelogioAtrasado) {
-    TLogMemoria log;
+    TLogFalso log;
     TRelogioFixo relogio;  // 25/12/2024 14:35:00
     TCronometroFixo cronometro;
     TConferenciaRelogioConcentrador conferencia(log, relogio, cronometro);

@@ -29,24 +29,6 @@
 
 namespace {
 
-// Hands over the queued records one per call, as the concentrator does.
-class TConcentradorFila final : public TConcentrador {
-  public:
-    TAbastecimento GetLeAbastecimento() override {
-        ++Leituras;
-        if (AoLer)
-            AoLer();
-        if (Fila.empty())
-            return TAbastecimento();
-        const TAbastecimento r = Fila.front();
-        Fila.pop_front();
-        return r;
-    }
-    std::deque<TAbastecimento> Fila;
-    int Leituras = 0;
-    std::function<void()> AoLer;
-};
-
 TAbastecimento Registro(int id) {
     TCampos c;
     c.Registro = id;
@@ -78,9 +60,10 @@ class CicloComDiario : public ::testing::Test {
             posto.Fabrica = FabricaPropria;
         else
             posto.Fabrica = [this, abastecimentos]() -> std::unique_ptr<TConcentrador> {
-                auto c = std::make_unique<TConcentradorFila>();
+                auto c = std::make_unique<TConcentradorFalso>();
+                c->Fila.emplace();
                 for (int id = 1; id <= abastecimentos; ++id)
-                    c->Fila.push_back(Registro(id));
+                    c->Fila->push_back(Registro(id));
                 Concentrador = c.get();
                 return c;
             };
@@ -143,7 +126,7 @@ class CicloComDiario : public ::testing::Test {
     QString SqlAntesDeIniciar;
     // A concentrator of the test's own instead of the queue.
     std::function<std::unique_ptr<TConcentrador>()> FabricaPropria;
-    TConcentradorFila* Concentrador = nullptr;
+    TConcentradorFalso* Concentrador = nullptr;
     TPublicacaoFalsa* Publicacao = nullptr;
 };
 
@@ -388,7 +371,7 @@ TEST_F(CicloComDiario, ArquivoDeMetricasContaOQueCadaCicloViu) {
         QStringList Amostras;
     } passos[] = {
         {"gravado",
-         [&] { Concentrador->Fila.push_back(registro(1, "1F", 1)); },
+         [&] { Concentrador->Fila->push_back(registro(1, "1F", 1)); },
          {QStringLiteral("counter comunicador_abastecimentos_gravados_total{} 1.0"),
           QStringLiteral("gauge comunicador_banco_acessivel{} 1.0"),
           QStringLiteral("gauge comunicador_porta_serial_aberta{} 1.0"),
@@ -398,7 +381,7 @@ TEST_F(CicloComDiario, ArquivoDeMetricasContaOQueCadaCicloViu) {
          [&] {
              QFile::remove(logDoDia);
              ASSERT_TRUE(QDir().mkpath(logDoDia));
-             Concentrador->Fila.push_back(registro(2, "1F", 1));
+             Concentrador->Fila->push_back(registro(2, "1F", 1));
          },
          {QStringLiteral("gauge comunicador_diario_pendentes{} 1.0"),
           QStringLiteral("gauge comunicador_diario_idade_mais_antigo_segundos{} 0.0")}},
@@ -428,15 +411,15 @@ TEST_F(CicloComDiario, ArquivoDeMetricasContaOQueCadaCicloViu) {
          {QStringLiteral("gauge comunicador_banco_acessivel{} 1.0"),
           QStringLiteral("counter comunicador_banco_quedas_total{} 1.0")}},
         {"retido: bico que não existe",
-         [&] { Concentrador->Fila.push_back(registro(3, "2A", 1)); },
+         [&] { Concentrador->Fila->push_back(registro(3, "2A", 1)); },
          {QStringLiteral("counter comunicador_abastecimentos_retidos_total{} 1.0"),
           QStringLiteral("gauge comunicador_retidos_arquivo{} 1.0")}},
         {"descartado: sem volume",
-         [&] { Concentrador->Fila.push_back(registro(4, "1F", 0)); },
+         [&] { Concentrador->Fila->push_back(registro(4, "1F", 0)); },
          {QStringLiteral("counter comunicador_abastecimentos_descartados_total{} 1.0"),
           QStringLiteral("counter comunicador_continuidade_lacunas_total{} 0.0")}},
         {"registros 5 a 8 nunca vistos",
-         [&] { Concentrador->Fila.push_back(registro(9, "1F", 1)); },
+         [&] { Concentrador->Fila->push_back(registro(9, "1F", 1)); },
          {QStringLiteral("counter comunicador_abastecimentos_gravados_total{} 3.0"),
           QStringLiteral("counter comunicador_continuidade_lacunas_total{} 1.0"),
           QStringLiteral("counter comunicador_encerrante_divergencias_total{} 1.0"),
@@ -521,7 +504,7 @@ TEST_F(CicloComDiario, LinhaPresaPorOutroProgramaNaoPrendeOCicloNemPerdeOAbastec
     campos.Registro = 9999;
     campos.Hora = "10:30";
     campos.Encerrante = 5000;
-    Concentrador->Fila.push_back(RegistroPadrao(campos));
+    Concentrador->Fila->push_back(RegistroPadrao(campos));
     QElapsedTimer bloqueado;
     qint64 maisLongo = 0;
     for (int ciclo = 0; ciclo < 2; ++ciclo) {

@@ -10,10 +10,10 @@
 
 #include "EstacaoTeste.h"
 #include "FormatSettingsTemporario.h"
+#include "LogFalso.h"
 #include "capture/ContinuidadeAbastecimentos.h"
 #include "capture/ProcessaAbastecimento.h"
 #include "tests/ImpressaoQt.h"
-#include "tests/LogMemoria.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ TEST(ContinuidadeAbastecimentos, UmaLinhaPorLacuna) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.Nome);
-        TLogMemoria log;
+        TLogFalso log;
         TContinuidadeAbastecimentos continuidade(log);
         continuidade.Inicia(c.Ultimo, c.Encerrantes);
         for (const Evento& e : c.Eventos) {
@@ -128,7 +128,7 @@ TEST(ContinuidadeAbastecimentos, UmaLinhaPorLacuna) {
 }
 
 TEST(ContinuidadeAbastecimentos, SemOQueVeioAntesNaoConfereNada) {
-    TLogMemoria log;
+    TLogFalso log;
     TContinuidadeAbastecimentos continuidade(log);
     continuidade.Gravado(QStringLiteral("01"), 5, 1, 100);
     continuidade.Entregue(9);
@@ -136,15 +136,9 @@ TEST(ContinuidadeAbastecimentos, SemOQueVeioAntesNaoConfereNada) {
     EXPECT_FALSE(continuidade.Carregado());
 }
 
-class TLogQueFalha final : public TRegistroLog {
-  public:
-    void GravaLogErro(const QString&) override { throw std::runtime_error("disco cheio"); }
-    void EscreveLinhaLog(const QString&, const QString&, const QString&, double, double, double,
-                         const QString&, const QString&, const QString&) override {}
-};
-
 TEST(ContinuidadeAbastecimentos, LogQueNaoGravaNaoEscapa) {
-    TLogQueFalha log;
+    TLogFalso log;
+    log.AoGravarErro = [] { throw std::runtime_error("disco cheio"); };
     TContinuidadeAbastecimentos continuidade(log);
     continuidade.Inicia(1, {});
     EXPECT_NO_THROW(continuidade.Entregue(5));

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "LogFalso.h"
 #include "RelogioFixo.h"
 #include "Tmpfs.h"
 #include "base/Erro.h"
@@ -12,7 +13,6 @@
 #include "base/Relogio.h"
 #include "capture/DiarioAbastecimentos.h"
 #include "tests/ImpressaoQt.h"
-#include "tests/LogMemoria.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ class Diario : public ::testing::Test {
     TDiarioAbastecimentos Novo() { return TDiarioAbastecimentos(pasta.path(), log, relogio); }
 
     QTemporaryDir pasta;
-    TLogMemoria log;
+    TLogFalso log;
     TRelogioFixo relogio{QDateTime(QDate(2024, 12, 25), QTime(14, 35, 7))};
 };
 

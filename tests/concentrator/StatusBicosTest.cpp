@@ -8,6 +8,8 @@
 
 #include "AmbienteSimulador.h"
 #include "BancoTeste.h"
+#include "ConcentradorFalso.h"
+#include "LogFalso.h"
 #include "RelogioFixo.h"
 #include "base/Erro.h"
 #include "base/RegistroLog.h"
@@ -19,7 +21,6 @@
 #include "data/ErroBanco.h"
 #include "data/Transacao.h"
 #include "tests/ImpressaoQt.h"
-#include "tests/LogMemoria.h"
 
 namespace {
 
@@ -57,19 +58,6 @@ TEST(SqlAtualizaStatusBico, TextoDeUmaLinha) {
                              "= :PStatusBico                  Where BOMBAS.codconcentrador = "
                              ":PCodConcentrador "));
 }
-
-class TConcentradorFalso final : public TConcentrador {
-  public:
-    QString GetLeStatus() override {
-        ++Leituras;
-        if (Falha)
-            throw EErro(QStringLiteral("sem resposta"));
-        return Status;
-    }
-    QString Status;
-    bool Falha = false;
-    int Leituras = 0;
-};
 
 // Nozzles on every code of the channel table plus one with an empty code;
 // a trigger notes each row UPDATE writes, in order, with its transaction.
@@ -130,7 +118,7 @@ class Publicacao : public ::testing::Test {
     QString banco;
     TConexao conexao;
     TConcentradorFalso concentrador;
-    TLogMemoria log;
+    TLogFalso log;
     TRelogioFixo relogio;
     TStatusBicos publicacao{conexao, [this] { return &concentrador; }, log, &relogio};
 };
@@ -337,9 +325,9 @@ TEST_F(Publicacao, DepoisDeFalhaReconexaoOuTransacaoAlheiaAPassagemEhCompleta) {
          }},
         {"erro ao ler o status",
          [this](TStatusBicos& s) {
-             concentrador.Falha = true;
+             concentrador.FalhaStatus = QStringLiteral("sem resposta");
              EXPECT_THROW(s.AtualizaStatusBicos(), EErro);
-             concentrador.Falha = false;
+             concentrador.FalhaStatus.reset();
          }},
         {"nova ligação com o banco",
          [this](TStatusBicos&) {

@@ -11,6 +11,7 @@
 
 #include "BancoTeste.h"
 #include "FormatSettingsTemporario.h"
+#include "LogFalso.h"
 #include "RelogioFixo.h"
 #include "base/Win1252.h"
 #include "capture/DiarioAbastecimentos.h"
@@ -23,7 +24,6 @@
 #include "screens/RegistrosForaDoBanco.h"
 #include "screens/TextosConferencia.h"
 #include "tests/ImpressaoQt.h"
-#include "tests/LogMemoria.h"
 
 namespace {
 
@@ -132,7 +132,7 @@ class Conferencia : public ::testing::Test {
     QTemporaryDir m_pasta;
 
   protected:
-    TLogMemoria Log;
+    TLogFalso Log;
     TRelogioFixo Relogio;
     const QDateTime Agora{QDate(2024, 12, 24), QTime(15, 0)};
     QString Banco;

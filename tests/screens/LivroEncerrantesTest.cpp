@@ -9,6 +9,7 @@
 
 #include "BancoTeste.h"
 #include "FormatSettingsTemporario.h"
+#include "LogFalso.h"
 #include "RelogioFixo.h"
 #include "capture/DiarioAbastecimentos.h"
 #include "capture/RegistrosRetidos.h"
@@ -18,7 +19,6 @@
 #include "screens/LivroEncerrantes.h"
 #include "screens/TextosConferencia.h"
 #include "tests/ImpressaoQt.h"
-#include "tests/LogMemoria.h"
 
 namespace {
 
@@ -611,7 +611,7 @@ class LivroNoBanco : public Livro {
     }
 
     QTemporaryDir m_pasta;
-    TLogMemoria m_log;
+    TLogFalso m_log;
     TRelogioFixo m_relogio;
     QString Banco;
     TConexao Conexao;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DialogosRoteiro.h"
+#include "LogFalso.h"
 #include "base/Dialogos.h"
 #include "base/RegistroLog.h"
 #include "capture/Estacao.h"
@@ -18,33 +19,6 @@
 #include "capture/registros/Abastecimento.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
-
-// Records what the storage writes to the logs; a hook can make a write fail
-// or look at the connection at that moment.
-class TLogFalso final : public TRegistroLog {
-  public:
-    struct Linha {
-        QString Data, Hora, CodBico;
-        double Litros, Total, PrecoUnit;
-        QString Sequencia, Id, Canal;
-    };
-    void GravaLogErro(const QString& texto) override {
-        if (AoGravarErro)
-            AoGravarErro();
-        Erros << texto;
-    }
-    void EscreveLinhaLog(const QString& data, const QString& hora, const QString& codBico,
-                         double litros, double total, double precoUnit, const QString& sequencia,
-                         const QString& id, const QString& canal) override {
-        if (AoEscrever)
-            AoEscrever();
-        Linhas.push_back({data, hora, codBico, litros, total, precoUnit, sequencia, id, canal});
-    }
-    QStringList Erros;
-    std::vector<Linha> Linhas;
-    std::function<void()> AoGravarErro;
-    std::function<void()> AoEscrever;
-};
 
 // The fields of a fueling record, written at the offsets the library uses.
 struct TCampos {

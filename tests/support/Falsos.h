@@ -13,11 +13,11 @@
 #include <optional>
 
 #include "AplicacaoCore.h"
+#include "ConcentradorFalso.h"
 #include "app/Comunicador.h"
 #include "base/Erro.h"
 #include "base/Win1252.h"
 #include "capture/Captura.h"
-#include "concentrator/ClassConcentrador.h"
 #include "concentrator/PublicacaoStatus.h"
 
 class TJanelaFalsa final : public TJanelaComunicador {
@@ -66,51 +66,6 @@ class TJanelaFalsa final : public TJanelaComunicador {
     TSituacaoEstacao Situacao;
     TEstadoCiclo Estado;
     int Situacoes = 0;
-};
-
-// Counts calls; each operation can be made to fail.
-class TConcentradorFalso final : public TConcentrador {
-  public:
-    void PCarregaDllConcentrador() override {
-        ++Carregamentos;
-        if (FalhaCarga)
-            throw EErro(*FalhaCarga);
-    }
-    bool InicializaSerial(std::uint8_t porta) override {
-        Portas.append(porta);
-        return SerialAbre;
-    }
-    void AcertaDataHora() override {
-        ++AcertosRelogio;
-        if (FalhaRelogio)
-            throw EErro(*FalhaRelogio);
-    }
-    void FinalizaSerial() override { ++Finalizacoes; }
-    TAbastecimento GetLeAbastecimento() override {
-        ++Leituras;
-        if (FalhaLeitura)
-            throw EErro(*FalhaLeitura);
-        TAbastecimento r;
-        r.Bytes[0] = 1;
-        return r;
-    }
-    TAbastecimentoFid GetLeAbastecimentoFID() override {
-        ++LeiturasFid;
-        if (FalhaLeitura)
-            throw EErro(*FalhaLeitura);
-        return TAbastecimentoFid();
-    }
-
-    int Carregamentos = 0;
-    QList<int> Portas;
-    int AcertosRelogio = 0;
-    int Finalizacoes = 0;
-    int Leituras = 0;
-    int LeiturasFid = 0;
-    bool SerialAbre = true;
-    std::optional<QString> FalhaCarga;
-    std::optional<QString> FalhaRelogio;
-    std::optional<QString> FalhaLeitura;
 };
 
 class TCapturaFalsa final : public TCaptura {

@@ -11,8 +11,8 @@
 #include <QElapsedTimer>
 
 #include "AplicacaoTeste.h"
+#include "LogFalso.h"
 #include "tests/ImpressaoQt.h"
-#include "tests/LogMemoria.h"
 #include "ui/DialogosQt.h"
 
 namespace {
@@ -130,7 +130,7 @@ TEST(CaixaQtEventos, CaixaAbertaDeixaOsTimersRodarem) {
 
 TEST(AvisoQt, NaoEsperaNinguemUmPorVezEORestoVaiAoLog) {
     GaranteAplicacao();
-    TLogMemoria log;
+    TLogFalso log;
     TDialogosQt dialogos;
     dialogos.DefineLog(&log);
     int mudancas = 0;

@@ -6,18 +6,18 @@
 
 #include "AplicacaoTeste.h"
 #include "DialogosRoteiro.h"
+#include "LogFalso.h"
 #include "base/Dialogos.h"
 #include "base/Erro.h"
 #include "base/RegistroLog.h"
 #include "tests/ImpressaoQt.h"
-#include "tests/LogMemoria.h"
 #include "ui/RelatorioErro.h"
 
 namespace {
 
 TEST(RelatorioErro, UmaCaixaPorVezORestoVaiAoLog) {
     TDialogosRoteiro dialogos;
-    TLogMemoria log;
+    TLogFalso log;
     TRelatorioErro relatorio(dialogos, &log);
     dialogos.AoMostrar = [&](const TDialogosRoteiro::Caixa&) {
         EXPECT_TRUE(relatorio.CaixaAberta());
