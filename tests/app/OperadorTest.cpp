@@ -99,7 +99,14 @@ TEST_P(OperadorAleatorio, ProgramaSobreviveENadaSePerde) {
     // What the concentrator still holds is stored by the cycle.
     p.Sim.Simconc({QStringLiteral("auto"), QStringLiteral("off")});
     EXPECT_TRUE(QTest::qWaitFor([&] { return p.Drenado(); }, 60000)) << "semente " << semente;
-    QTest::qWait(1500);
+    // And a cycle has read the concentrator again since, and ended.
+    TComunicador& c = p.Instancia->Comunicador();
+    const auto leitura = c.Monitor().Metricas().UltimaLeitura;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return c.Monitor().Metricas().UltimaLeitura != leitura && !c.Ciclo().CicloEmAndamento();
+        },
+        10000));
     operador.ConfereFim();
     std::printf(
         "%s; abastecimentos gravados %s; linhas de encerrantes %s\n", qPrintable(operador.Resumo()),

@@ -349,9 +349,7 @@ TEST_P(BotaoComEditorAberto, OkUsaOTextoDoEditor) {
     Digita(caso.Digitado);
     ASSERT_NE(Grade()->indexWidget(Grade()->currentIndex()), nullptr) << "editor aberto";
     if (caso.Acelerador) {
-        Tecla(Qt::Key_O, Qt::AltModifier);
-        // The accelerator presses the button a moment later, as the toolkit does.
-        QTest::qWait(300);
+        ASSERT_TRUE(Acelerador(tela, Qt::Key_O));
     } else {
         QTest::mouseClick(tela->BtOk, Qt::LeftButton);
     }
@@ -390,8 +388,7 @@ TEST_F(AlteraPreco, CancelarPeloAceleradorComPrecoInvalidoNoEditorFechaSemGravar
     Abre();
     DigitaPreco(0, QStringLiteral("x"));
     FAlteraPreco = tela;
-    Tecla(Qt::Key_C, Qt::AltModifier);
-    QTest::qWait(300);
+    ASSERT_TRUE(Acelerador(tela, Qt::Key_C));
     LiberaFechadas();
     EXPECT_TRUE(tela.isNull());
     EXPECT_TRUE(p.Caixas().isEmpty()) << p.Caixas().join(u'|').toStdString();

@@ -132,11 +132,10 @@ class TelaConferencia : public ::testing::Test {
     // Where the exports of the fixed clock's moment go.
     QString Exportado(const QString& nome) const { return QDir(Pasta).filePath(nome); }
 
-    // A button's accelerator, as the operator types it; the toolkit presses
-    // the button a moment later.
+    // A button's accelerator, as the operator types it, and the end of
+    // what it started.
     void Acelerador(Qt::Key tecla) {
-        Tecla(tecla, Qt::AltModifier);
-        QTest::qWait(300);
+        ASSERT_TRUE(::Acelerador(tela, tecla));
         ASSERT_TRUE(QTest::qWaitFor([this] { return !tela->Ocupada(); }, 20000));
     }
 
