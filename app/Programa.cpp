@@ -54,6 +54,9 @@ TPrograma::TPrograma(TConfiguracaoPrograma c)
 
 TPrograma::~TPrograma() {
     m_telas.reset();
+    // Nothing reports to the core's log once it is gone.
+    m_relatorio.DefineLog(nullptr);
+    m_dialogosQt.DefineLog(nullptr);
     m_comunicador.reset();
     if (TRelatorioErro::Geral() == &m_relatorio)
         TRelatorioErro::DefineGeral(nullptr);

@@ -3,8 +3,8 @@
 #include <QString>
 #include <cstdio>
 
-// The activity log and the error log as the lower layers see them; the main
-// window's log writer implements it (files beside the program and the view).
+// The activity log and the error log as the lower layers see them;
+// TLogComunicador implements it (files beside the program and the view).
 class TRegistroLog {
   public:
     virtual ~TRegistroLog() = default;

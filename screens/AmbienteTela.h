@@ -10,12 +10,12 @@ class TConexao;
 class TDialogos;
 class TRelogio;
 
-// What an operator screen takes from the main window. The program fills it
-// from the window; tests hand in their own connection, driver and dialogs.
+// What an operator screen takes from the program, which fills it once (the
+// window among it); tests hand in their own connection, driver and dialogs.
 struct TAmbienteTela {
     TConexao* Conexao = nullptr;  // CnVarmeno
-    // The driver of the moment; the window creates it during start-up, so it
-    // is asked for at each use.
+    // The driver of the moment; start-up creates it after the screens are
+    // wired, so it is asked for at each use.
     std::function<TConcentrador*()> Concentrador;
     TDialogos* Dialogos = nullptr;
     const TRelogio* Relogio = nullptr;
@@ -24,7 +24,7 @@ struct TAmbienteTela {
     // The main window: owner of the screens it owns and the one they are
     // centred over. May be empty.
     QWidget* Janela = nullptr;
-    // The main window's error log (GravaLogErro); empty, lines go to stderr.
+    // The program's error log (GravaLogErro); empty, lines go to stderr.
     std::function<void(const QString&)> GravaLogErro;
     // The running program's directory: the journal of pending fuelings and
     // the kept records live there.
