@@ -9,7 +9,7 @@
 class TCicloLeitura;
 class TConcentrador;
 class TConfiguracaoEstacao;
-class TDatabaseBde;
+struct TDatabaseBde;
 class TDialogos;
 class TEstacao;
 class TJanelaComunicador;

@@ -208,7 +208,7 @@ TResultadoGravacao TCapturaAbastecimento::Grava(const TAbastecimentoLido& a,
                               QStringLiteral("ImpreDescBico")) == QLatin1String("S");
     }
     const QString& combustivel = *m_impreDescBico ? bico.DescricaoBico : bico.DescricaoProduto;
-    const TResultadoGravacao g = m_gravacao.GravaAbastecimento(a, bico, combustivel);
+    TResultadoGravacao g = m_gravacao.GravaAbastecimento(a, bico, combustivel);
     gravado = TAbastecimentoGravado{a, bico, g.Hora, PrecoCadastro(bico.CodBico)};
     return g;
 }
