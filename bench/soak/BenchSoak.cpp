@@ -197,8 +197,8 @@ int main(int argc, char** argv) {
         // Each point with the time of the 5,000 fuelings that led to it.
         for (const TPonto& p : curva) {
             const auto fim = ciclosMs.begin() + std::ptrdiff_t(p.Abastecimentos);
-            const std::vector<double> ultimos(fim - std::min<std::ptrdiff_t>(5000, p.Abastecimentos),
-                                             fim);
+            const std::vector<double> ultimos(
+                fim - std::min<std::ptrdiff_t>(5000, p.Abastecimentos), fim);
             std::printf(
                 "após %6d: RSS %ld kB (+%ld desde 100), heap %ld kB, banco %ld kB "
                 "(cache de páginas %ld kB); abastecimento: mediana %.2f ms, p99 %.2f ms\n",
