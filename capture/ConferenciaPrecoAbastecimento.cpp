@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/RegistroLog.h"
+#include "base/Relogio.h"
 #include "base/Utilitarios.h"
 #include "capture/AlteracoesPreco.h"
 
@@ -27,8 +28,9 @@ QString TextoPrecoDiferente(const QString& codBico, double precoAbastecimento, d
 }
 
 TConferenciaPrecoAbastecimento::TConferenciaPrecoAbastecimento(TRegistroLog& log,
-                                                               const TAlteracoesPreco& alteracoes)
-    : m_log(log), m_alteracoes(alteracoes) {}
+                                                               const TAlteracoesPreco& alteracoes,
+                                                               const TCronometro& cronometro)
+    : m_log(log), m_alteracoes(alteracoes), m_cronometro(cronometro) {}
 
 void TConferenciaPrecoAbastecimento::Gravado(const TAbastecimentoGravado& abastecimento) {
     // Read by the capture in the fueling's own transaction.
@@ -41,6 +43,12 @@ void TConferenciaPrecoAbastecimento::Gravado(const TAbastecimentoGravado& abaste
         m_bicosDivergentes.remove(codBico);
         return;
     }
-    m_bicosDivergentes.insert(codBico);
+    const TDivergencia agora{std::llround(preco * 1000), std::llround(precoVenda * 1000),
+                             m_cronometro.Milissegundos()};
+    const auto anterior = m_bicosDivergentes.constFind(codBico);
+    if (anterior != m_bicosDivergentes.cend() && anterior->Preco == agora.Preco &&
+        anterior->Venda == agora.Venda && agora.LogMs - anterior->LogMs < IntervaloLogMs)
+        return;
+    m_bicosDivergentes.insert(codBico, agora);
     m_log.GravaLogErro(TextoPrecoDiferente(codBico, preco, precoVenda));
 }

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QSet>
+#include <QHash>
 #include <QString>
 
 #include "capture/ObservadorCaptura.h"
 
 class TAlteracoesPreco;
+class TCronometro;
 class TRegistroLog;
 
 // Whether a fueling at `precoAbastecimento` on a nozzle whose sale price is
@@ -21,10 +22,16 @@ QString TextoPrecoDiferente(const QString& codBico, double precoAbastecimento, d
 // Compares each stored fueling's price with its nozzle's sale price (read by
 // the capture in the fueling's transaction) and tells the error log when the
 // pump sold at another price. It never touches the fueling; a price that
-// could not be read is left for the next fueling.
+// could not be read is left for the next fueling. A nozzle that keeps
+// selling at the same other price is told once an hour, not at every
+// fueling: each fueling is stored with its price, and a flood of equal
+// lines would push the rest of the error log out of its bound.
 class TConferenciaPrecoAbastecimento final : public TObservadorCaptura {
   public:
-    TConferenciaPrecoAbastecimento(TRegistroLog& log, const TAlteracoesPreco& alteracoes);
+    static constexpr qint64 IntervaloLogMs = qint64{60} * 60 * 1000;
+
+    TConferenciaPrecoAbastecimento(TRegistroLog& log, const TAlteracoesPreco& alteracoes,
+                                   const TCronometro& cronometro);
 
     void Gravado(const TAbastecimentoGravado& abastecimento) override;
 
@@ -32,7 +39,15 @@ class TConferenciaPrecoAbastecimento final : public TObservadorCaptura {
     bool EmAlerta() const { return !m_bicosDivergentes.isEmpty(); }
 
   private:
+    // What a nozzle's last line said, in thousandths, and when.
+    struct TDivergencia {
+        qint64 Preco = 0;
+        qint64 Venda = 0;
+        qint64 LogMs = 0;
+    };
+
     TRegistroLog& m_log;
     const TAlteracoesPreco& m_alteracoes;
-    QSet<QString> m_bicosDivergentes;
+    const TCronometro& m_cronometro;
+    QHash<QString, TDivergencia> m_bicosDivergentes;
 };

@@ -85,6 +85,48 @@ TEST(ConferenciaPreco, LinhaDoLogComOsDoisPrecos) {
                              "abastecimento R$ 5,799, cadastro R$ 5,899"));
 }
 
+// Two nozzles selling at a stale price take turns, as at a station whose
+// price change reached the database but not the pumps: each one is told
+// once, again at another price or after an hour, and anew once it sold right.
+TEST(ConferenciaPreco, MesmoPrecoErradoUmaLinhaPorHoraPorBico) {
+    TCronometroFixo cronometro;
+    TAlteracoesPreco alteracoes(cronometro);
+    TLogFalso log;
+    TConferenciaPrecoAbastecimento conferencia(log, alteracoes, cronometro);
+    const struct {
+        const char* Nome;
+        qint64 AvancaMs;
+        const char* Bico;
+        double Preco, Venda;
+        int Linhas;
+        bool Alerta;
+    } passos[] = {
+        {"primeira vez no 01", 0, "01", 5.799, 5.899, 1, true},
+        {"primeira vez no 02", 0, "02", 3.899, 3.999, 2, true},
+        {"01 de novo", 1000, "01", 5.799, 5.899, 2, true},
+        {"02 de novo", 1000, "02", 3.899, 3.999, 2, true},
+        {"01 a outro preço", 0, "01", 5.699, 5.899, 3, true},
+        {"cadastro do 01 mudou", 0, "01", 5.699, 5.999, 4, true},
+        {"01 antes da hora", 59 * kMinuto, "01", 5.699, 5.999, 4, true},
+        {"01 uma hora depois", kMinuto, "01", 5.699, 5.999, 5, true},
+        {"01 vendeu certo", 0, "01", 5.999, 5.999, 5, true},
+        {"02 vendeu certo", 0, "02", 3.999, 3.999, 5, false},
+        {"01 errado outra vez", 0, "01", 5.699, 5.999, 6, true},
+    };
+    for (const auto& p : passos) {
+        SCOPED_TRACE(p.Nome);
+        cronometro.Avanca(p.AvancaMs);
+        TAbastecimentoGravado a;
+        a.Bico.CodBico = QString::fromLatin1(p.Bico);
+        a.Lido.PrecoUnit = p.Preco;
+        a.PrecoCadastro = p.Venda;
+        conferencia.Gravado(a);
+        EXPECT_EQ(log.Erros.size(), p.Linhas);
+        EXPECT_EQ(conferencia.EmAlerta(), p.Alerta);
+    }
+    EXPECT_TRUE(log.Erros.last().contains(QStringLiteral("bico 01")));
+}
+
 TEST(RelogioConcentrador, DiferencaQueConta) {
     const QDateTime agora(QDate(2024, 12, 25), QTime(14, 35, 0));
     const struct {
