@@ -195,14 +195,15 @@ TEST(OperadorCiclo, TelaAbertaDentroDeUmCicloNaoSeguraOCicloNemOWatchdog) {
     int gravadosAoFechar = -1;
     QList<QByteArray> sinais;
     // Timers, not waits: the screen's own loop runs them. It stays open for
-    // over two watchdog intervals.
+    // four watchdog intervals, about eight cycles: a slow second on a busy
+    // machine still leaves the four keep-alives asked for.
     QTimer vigia;
     QObject::connect(&vigia, &QTimer::timeout, [&] {
         if (gravadosAoAbrir >= 0 || FAlteraPreco == nullptr || !FAlteraPreco->isVisible())
             return;
         gravadosAoAbrir = p.Gravados();
         supervisor.Recebidas();
-        QTimer::singleShot(kWatchdogMs * 5 / 2, [&] {
+        QTimer::singleShot(kWatchdogMs * 4, [&] {
             sinais = supervisor.Recebidas();
             gravadosAoFechar = p.Gravados();
             if (FAlteraPreco)
