@@ -458,19 +458,11 @@ class TCaos {
         }
         m_entregues = int(entregues.size());
         std::map<std::tuple<QString, int, qint64>, int> linhas;
-        TConexao conexao;
-        ConfiguraConexaoTeste(conexao, m_p.Banco, SenhaServidorTeste());
-        TQuery q;
-        q.SetConnection(&conexao);
-        q.SetSQL(
-            QStringLiteral("SELECT b.CodConcentrador, m.Id, m.EncerranteFinal FROM MvAbast m "
-                           "JOIN Bombas b ON b.CodBico = m.CodBico"));
-        for (q.Open(); !q.Eof(); q.Next())
-            ++linhas[{q.AsString(QStringLiteral("CodConcentrador")),
-                      q.AsInteger(QStringLiteral("Id")),
-                      Milesimos(q.AsFloat(QStringLiteral("EncerranteFinal")))}];
-        q.Close();
-        conexao.Close();
+        m_p.ParaCadaGravado(
+            [&](const QString& bico, int registro, double encerrante) {
+                ++linhas[{bico, registro, Milesimos(encerrante)}];
+            },
+            SenhaServidorTeste());
         std::map<QByteArray, int> retidos;
         for (const TRegistroRetido& r :
              LeRegistrosRetidos(m_p.Programa() + QStringLiteral("AbastecimentosRetidos"))) {

@@ -113,6 +113,24 @@ class TProgramaEmTeste {
     }
     QString Raiz() const { return m_raiz.path() + u'/'; }
 
+    // Each row of MvAbast as the concentrator named it: the nozzle's
+    // concentrator code, the register and the final totalizer.
+    template <typename F>
+    void ParaCadaGravado(F&& f, const QString& senha = QStringLiteral("masterkey")) const {
+        TConexao conexao;
+        ConfiguraConexaoTeste(conexao, Banco, senha);
+        TQuery q;
+        q.SetConnection(&conexao);
+        q.SetSQL(
+            QStringLiteral("SELECT b.CodConcentrador, m.Id, m.EncerranteFinal FROM MvAbast m "
+                           "JOIN Bombas b ON b.CodBico = m.CodBico"));
+        for (q.Open(); !q.Eof(); q.Next())
+            f(q.AsString(QStringLiteral("CodConcentrador")), q.AsInteger(QStringLiteral("Id")),
+              q.AsFloat(QStringLiteral("EncerranteFinal")));
+        q.Close();
+        conexao.Close();
+    }
+
     // Fuelings the concentrator handed over, against MvAbast: each one
     // stored once and nothing else. Empty when they agree.
     QStringList Desacordos() const {
@@ -123,19 +141,9 @@ class TProgramaEmTeste {
                 ++entregues[Chave(QString::fromLatin1(c[0]), c[1].toInt(), c[7].toDouble())];
         }
         std::map<QString, int> gravados;
-        TConexao conexao;
-        ConfiguraConexaoTeste(conexao, Banco);
-        TQuery q;
-        q.SetConnection(&conexao);
-        q.SetSQL(
-            QStringLiteral("SELECT b.CodConcentrador, m.Id, m.EncerranteFinal FROM MvAbast m "
-                           "JOIN Bombas b ON b.CodBico = m.CodBico"));
-        for (q.Open(); !q.Eof(); q.Next())
-            ++gravados[Chave(q.AsString(QStringLiteral("CodConcentrador")),
-                             q.AsInteger(QStringLiteral("Id")),
-                             q.AsFloat(QStringLiteral("EncerranteFinal")))];
-        q.Close();
-        conexao.Close();
+        ParaCadaGravado([&](const QString& bico, int registro, double encerrante) {
+            ++gravados[Chave(bico, registro, encerrante)];
+        });
         QStringList r;
         for (const auto& [chave, n] : entregues) {
             const auto it = gravados.find(chave);
