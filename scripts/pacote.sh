@@ -9,8 +9,8 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake --preset normal >/dev/null
-cmake --build --preset normal --target comunicador Companytec simconc \
-    pacote_changelog_programa pacote_changelog_simulador
+# Whatever the packages install (pacote/CMakeLists.txt adds each target to it).
+cmake --build --preset normal --target pacote_alvos
 rm -f build/pacotes/*.deb
 (cd build && cpack --config CPackConfig.cmake >/dev/null)
 ls "$PWD"/build/pacotes/*.deb
