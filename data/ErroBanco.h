@@ -10,8 +10,18 @@
 // down, network cut); Bloqueio, a row it needed is held by another
 // transaction (waited for in vain, or changed under it); FaltaEstrutura, a
 // table or column the statement names is not in the database (changed under
-// the running program) and it passes once the structure is put back.
-enum class TCausaErroBanco { Recusa, ConexaoPerdida, Bloqueio, FaltaEstrutura };
+// the running program) and it passes once the structure is put back;
+// EmUso, the database file is open in another process's embedded engine
+// (the running program holds it). LoginRecusado, the user name or password
+// was refused: only a person mends that.
+enum class TCausaErroBanco {
+    Recusa,
+    ConexaoPerdida,
+    Bloqueio,
+    FaltaEstrutura,
+    EmUso,
+    LoginRecusado
+};
 
 // An error reported by the database layer, with its cause.
 class EErroBanco : public EErro {

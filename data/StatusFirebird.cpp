@@ -74,6 +74,8 @@ constexpr ISC_STATUS kFaltaEstrutura[] = {
     isc_dsql_field_err,
     isc_dsql_relation_err,
 };
+constexpr ISC_STATUS kEmUso[] = {isc_already_opened};
+constexpr ISC_STATUS kLoginRecusado[] = {isc_login};
 
 }  // namespace
 
@@ -87,6 +89,12 @@ TCausaErroBanco fb::CausaDoStatus(const IStatus* status) {
     }
     if (StatusContem(status, kFaltaEstrutura)) {
         return TCausaErroBanco::FaltaEstrutura;
+    }
+    if (StatusContem(status, kEmUso)) {
+        return TCausaErroBanco::EmUso;
+    }
+    if (StatusContem(status, kLoginRecusado)) {
+        return TCausaErroBanco::LoginRecusado;
     }
     return TCausaErroBanco::Recusa;
 }
