@@ -60,10 +60,13 @@ TEST(PacoteInstalado, ProgramaDescompactadoGravaUmAbastecimento) {
     ASSERT_TRUE(QFile::exists(executavel)) << entrada.toStdString();
     ASSERT_TRUE(QFile::exists(pastaPrograma + QStringLiteral("/libCompanytec.so")));
 
-    // The packaged example, pointed at the demo station; its other keys stay.
+    // The packaged example, pointed at the demo station where the
+    // maintainer script writes it; its other keys stay.
     const QString banco = CriaBancoTeste(bancos.path(), true);
     const QString caminhoIni = trabalho + QStringLiteral("/Caminho.ini");
-    QByteArray ini = LeArquivo(caminhoIni);
+    QByteArray ini =
+        LeArquivo(raiz.path() + QStringLiteral("/usr/share/comunicador-posto/Caminho.ini"));
+    ASSERT_TRUE(QDir().mkpath(trabalho));
     ASSERT_FALSE(Valor(ini, "CAMINHO").isEmpty()) << ini.toStdString();
     EXPECT_EQ(Valor(ini, "USUARIO"), QStringLiteral("SYSDBA"));
     ini.replace(Valor(ini, "CAMINHO").toUtf8(), QFile::encodeName(banco));

@@ -23,8 +23,8 @@ for deb in "$programa" "$simulador"; do
 done
 
 esperado_programa="\
--rw-r--r-- root/root ./etc/comunicador-posto/Caminho.ini
 -rw-r--r-- root/root ./etc/xdg/autostart/comunicador-posto.desktop
+-rw-r--r-- root/root ./usr/share/comunicador-posto/Caminho.ini
 -rw-r--r-- root/root ./usr/share/applications/comunicador-posto.desktop
 -rw-r--r-- root/root ./usr/share/doc/comunicador-posto/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/comunicador-posto/copyright
@@ -33,7 +33,8 @@ esperado_programa="\
 -rw-r--r-- root/root ./usr/lib/systemd/user/comunicador-posto.service
 -rw-r--r-- root/root ./opt/comunicador-posto/qt.conf
 -rwxr-xr-x root/root ./opt/comunicador-posto/comunicador
--rwxr-xr-x root/root ./opt/comunicador-posto/comunicador-retidos"
+-rwxr-xr-x root/root ./opt/comunicador-posto/comunicador-retidos
+-rwxr-xr-x root/root ./opt/comunicador-posto/comunicador-verifica"
 esperado_simulador="\
 -rw-r--r-- root/root ./opt/comunicador-posto/libCompanytec.so
 -rw-r--r-- root/root ./usr/share/doc/comunicador-posto-simulador/changelog.gz
@@ -71,6 +72,7 @@ done
 # Dependencies: the embedded engine and the tool that creates the group by
 # hand, the linked libraries by dpkg-shlibdeps (versioned).
 depende="$(campo "$programa" Depends)"
+grep -Eq "(^|, )debconf \(>= [^)]+\) \| debconf-2.0(,|$)" <<<"$depende" || falha "Depends sem debconf: $depende"
 for d in adduser firebird3.0-server-core fonts-liberation; do
     grep -Eq "(^|, )$d(,|$)" <<<"$depende" || falha "Depends sem $d: $depende"
 done
@@ -84,15 +86,18 @@ grep -qi companytec <<<"$depende" && falha "o programa depende da biblioteca do 
 controle="$(mktemp -d)"
 trap 'rm -rf "$controle"' EXIT
 dpkg-deb -e "$programa" "$controle/programa"
-[ "$(cat "$controle/programa/conffiles")" = "/etc/comunicador-posto/Caminho.ini
-/etc/xdg/autostart/comunicador-posto.desktop" ] || falha "conffiles: $(cat "$controle/programa/conffiles")"
-for s in postinst postrm; do
+# Caminho.ini is written by the maintainer script from the answers: no
+# conffile (maintainer scripts must not edit those).
+[ "$(cat "$controle/programa/conffiles")" = "/etc/xdg/autostart/comunicador-posto.desktop" ] ||
+    falha "conffiles: $(cat "$controle/programa/conffiles")"
+[ -f "$controle/programa/templates" ] || falha "templates ausente"
+for s in config postinst postrm; do
     [ -x "$controle/programa/$s" ] || falha "$s ausente ou não executável"
     sh -n "$controle/programa/$s" || falha "$s com erro de sintaxe"
 done
 
-# The entries start the packaged program in the folder of the packaged
-# Caminho.ini.
+# The entries start the packaged program in the folder where the
+# maintainer script writes Caminho.ini.
 dpkg-deb -x "$programa" "$controle/raiz"
 for entrada in etc/xdg/autostart/comunicador-posto.desktop usr/share/applications/comunicador-posto.desktop; do
     arquivo="$controle/raiz/$entrada"
@@ -100,7 +105,9 @@ for entrada in etc/xdg/autostart/comunicador-posto.desktop usr/share/application
     [ "$(sed -n 's/^Exec=//p' "$arquivo")" = /opt/comunicador-posto/comunicador ] || falha "Exec de $entrada"
     [ "$(sed -n 's/^TryExec=//p' "$arquivo")" = /opt/comunicador-posto/comunicador ] || falha "TryExec de $entrada"
     [ "$(sed -n 's/^Path=//p' "$arquivo")" = /etc/comunicador-posto ] || falha "Path de $entrada"
-    [ -f "$controle/raiz$(sed -n 's/^Path=//p' "$arquivo")/Caminho.ini" ] || falha "Caminho.ini fora de Path"
+    grep -q "^CAMINHO_INI=\$CONFIG/Caminho.ini\$" "$controle/programa/postinst" &&
+        grep -q "^CONFIG=$(sed -n 's/^Path=//p' "$arquivo")\$" "$controle/programa/postinst" ||
+        falha "o postinst não grava o Caminho.ini em Path"
     [ -f "$controle/raiz/usr/share/icons/hicolor/scalable/apps/$(sed -n 's/^Icon=//p' "$arquivo").svg" ] ||
         falha "ícone de $entrada"
     grep -q '^Name=.*posto' "$arquivo" || falha "Name de $entrada"

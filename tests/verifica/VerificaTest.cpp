@@ -64,9 +64,14 @@ class TEstacaoVerificada : public ::testing::Test {
         ASSERT_TRUE(Grava(m_raiz + T("/etc/passwd"),
                           "root:x:0:0:root:/root:/bin/bash\n"
                           "operador:x:1000:1000::/home/operador:/bin/bash\n"));
+        // The tool looks for the package's group: where it exists (the
+        // package tests leave it), the folder is laid out with it.
+        if (getgrnam("comunicador-posto") != nullptr)
+            m_grupo = T("comunicador-posto");
         if (geteuid() == 0) {
-            m_grupo = T("daemon");
-            const group* g = getgrnam("daemon");
+            if (m_grupo != T("comunicador-posto"))
+                m_grupo = T("daemon");
+            const group* g = getgrnam(m_grupo.toLatin1().constData());
             ASSERT_NE(g, nullptr);
             ASSERT_EQ(chown(QFile::encodeName(m_programa).constData(), 0, g->gr_gid), 0);
             ASSERT_EQ(chmod(QFile::encodeName(m_programa).constData(), 03775), 0);
@@ -271,6 +276,8 @@ TEST_F(TEstacaoVerificada, BancoAbertoPorOutroProcessoEstaEmUso) {
 // for a fleet's tools, the exit status, and only the connection's line for
 // the package's installation.
 TEST_F(TEstacaoVerificada, FerramentaSaidaTextoEJson) {
+    if (geteuid() != 0 && m_grupo == T("comunicador-posto"))
+        GTEST_SKIP() << "o grupo do pacote existe: só o root monta a pasta com ele";
     const auto roda = [this](const QStringList& extra, QByteArray& saida) {
         QProcess p;
         p.setWorkingDirectory(m_trabalho);
