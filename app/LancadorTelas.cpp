@@ -4,7 +4,7 @@
 
 #include "screens/AlteraPreco.h"
 #include "screens/BloqueiaBico.h"
-#include "screens/TelaConferenciaTurno.h"
+#include "conferencia/TelaConferenciaTurno.h"
 #include "screens/TirarEncerrantes.h"
 
 namespace {

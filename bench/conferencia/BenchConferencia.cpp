@@ -30,11 +30,12 @@
 #include "DialogosRoteiro.h"
 #include "RelogioFixo.h"
 #include "base/FormatSettings.h"
+#include "conferencia/ConferenciaTurno.h"
+#include "conferencia/TelaConferenciaTurno.h"
+#include "conferencia/TelaLivroEncerrantes.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
 #include "data/Transacao.h"
-#include "screens/ConferenciaTurno.h"
-#include "screens/TelaConferenciaTurno.h"
 
 namespace {
 
@@ -281,14 +282,15 @@ void BM_TelaLivroDoMes(benchmark::State& state) {
     if (!QTest::qWaitFor([tela] { return tela->Conferida() && !tela->Ocupada(); }, 60000))
         state.SkipWithError("a tela não conferiu o turno em 60 s");
     tela->Abas->setCurrentIndex(1);
-    tela->DtAte->setDate(Inicio.addDays(Dias - 1));
+    tela->AbaLivro->DtAte->setDate(Inicio.addDays(Dias - 1));
     for (auto _ : state) {
-        QTest::mouseClick(tela->BtMes, Qt::LeftButton);
-        if (!QTest::qWaitFor([tela] { return tela->LivroAberto() && !tela->Ocupada(); }, 60000))
+        QTest::mouseClick(tela->AbaLivro->BtMes, Qt::LeftButton);
+        if (!QTest::qWaitFor([tela] { return tela->AbaLivro->LivroAberto() && !tela->Ocupada(); },
+                             60000))
             state.SkipWithError("o livro não abriu em 60 s");
-        benchmark::DoNotOptimize(tela->GridLivro->rowCount());
+        benchmark::DoNotOptimize(tela->AbaLivro->GridLivro->rowCount());
     }
-    state.counters["linhas_na_grade"] = tela->GridLivro->rowCount();
+    state.counters["linhas_na_grade"] = tela->AbaLivro->GridLivro->rowCount();
     delete tela;
 }
 

@@ -12,7 +12,7 @@
 #include "app/Programa.h"
 #include "screens/AlteraPreco.h"
 #include "screens/BloqueiaBico.h"
-#include "screens/TelaConferenciaTurno.h"
+#include "conferencia/TelaConferenciaTurno.h"
 
 namespace {
 

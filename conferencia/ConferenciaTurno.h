@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
-#include "screens/LeituraConferencia.h"
-#include "screens/LivroEncerrantes.h"
-#include "screens/TotaisLivro.h"
+#include "conferencia/LeituraConferencia.h"
+#include "conferencia/LivroEncerrantes.h"
+#include "conferencia/TotaisLivro.h"
 
 class TConexao;
 class TDataSet;

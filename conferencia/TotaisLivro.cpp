@@ -1,4 +1,4 @@
-#include "screens/TotaisLivro.h"
+#include "conferencia/TotaisLivro.h"
 
 #include <QHash>
 #include <algorithm>

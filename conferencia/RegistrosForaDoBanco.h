@@ -3,7 +3,7 @@
 #include <QString>
 #include <vector>
 
-#include "screens/LivroEncerrantes.h"
+#include "conferencia/LivroEncerrantes.h"
 
 // The journal's pending fuelings and the kept records of the program's
 // directory, read through the capture's own read-only functions, never

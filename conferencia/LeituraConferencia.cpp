@@ -1,4 +1,4 @@
-#include "screens/LeituraConferencia.h"
+#include "conferencia/LeituraConferencia.h"
 
 #include <QHash>
 #include <algorithm>
@@ -7,9 +7,9 @@
 #include "base/Dialogos.h"
 #include "base/Erro.h"
 #include "base/Utilitarios.h"
+#include "conferencia/RegistrosForaDoBanco.h"
 #include "data/DataSet.h"
 #include "screens/ConsultaTurno.h"
-#include "screens/RegistrosForaDoBanco.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include "capture/DiarioAbastecimentos.h"
 #include "capture/RegistrosRetidos.h"
 #include "capture/registros/Abastecimento.h"
+#include "conferencia/ConferenciaTurno.h"
+#include "conferencia/ExportaConferencia.h"
+#include "conferencia/RegistrosForaDoBanco.h"
+#include "conferencia/TextosConferencia.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
-#include "screens/ConferenciaTurno.h"
-#include "screens/ExportaConferencia.h"
-#include "screens/RegistrosForaDoBanco.h"
-#include "screens/TextosConferencia.h"
 #include "tests/ImpressaoQt.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "screens/ExportaConferencia.h"
+#include "conferencia/ExportaConferencia.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -7,10 +7,10 @@
 #include "base/Erro.h"
 #include "base/Utilitarios.h"
 #include "base/Win1252.h"
-#include "screens/ConferenciaTurno.h"
-#include "screens/GraficoConferencia.h"
-#include "screens/RelatorioPdf.h"
-#include "screens/TextosConferencia.h"
+#include "conferencia/ConferenciaTurno.h"
+#include "conferencia/GraficoConferencia.h"
+#include "conferencia/RelatorioPdf.h"
+#include "conferencia/TextosConferencia.h"
 
 namespace {
 

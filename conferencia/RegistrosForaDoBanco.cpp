@@ -1,4 +1,4 @@
-#include "screens/RegistrosForaDoBanco.h"
+#include "conferencia/RegistrosForaDoBanco.h"
 
 #include <QDir>
 #include <cmath>

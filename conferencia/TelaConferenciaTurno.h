@@ -5,19 +5,19 @@
 #include <memory>
 #include <vector>
 
-#include "screens/ConferenciaTurno.h"
+#include "conferencia/ConferenciaTurno.h"
+#include "conferencia/TextosConferencia.h"
 #include "screens/FormBasico.h"
 #include "screens/HabilitaAoSair.h"
-#include "screens/TextosConferencia.h"
 
 class QChartView;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QPushButton;
 class QStatusBar;
 class QTabWidget;
 class QTableWidget;
+class TAbaLivroEncerrantes;
 class TDataSet;
 
 // "Conferência do Turno". First tab: per nozzle, what the totalizer moved in
@@ -43,16 +43,7 @@ class TFConferenciaTurno final : public TFrmBasico {
     QLabel* LbPeriodo = nullptr;
     QTableWidget* GridConferencia = nullptr;
     QChartView* GraficoConferencia = nullptr;
-    // The period's tab.
-    QDateEdit* DtDe = nullptr;
-    QDateEdit* DtAte = nullptr;
-    QPushButton* BtDia = nullptr;
-    QPushButton* BtSemana = nullptr;
-    QPushButton* BtMes = nullptr;
-    QPushButton* BtAbrirLivro = nullptr;
-    QLabel* LbLivro = nullptr;
-    QTableWidget* GridLivro = nullptr;
-    QChartView* GraficoLivro = nullptr;
+    TAbaLivroEncerrantes* AbaLivro = nullptr;
 
     QPushButton* BtLerEncerrantes = nullptr;
     QPushButton* BtCsv = nullptr;
@@ -77,13 +68,10 @@ class TFConferenciaTurno final : public TFrmBasico {
     bool Conferida() const { return m_conferida; }
     const TConferenciaTurno& Conferencia() const { return *m_conferencia; }
     const std::vector<TTurnoConferencia>& Turnos() const { return m_turnos; }
-    bool LivroAberto() const { return m_livroAberto; }
-    const TLivroPeriodo& Livro() const { return *m_livro; }
     bool NoLivro() const;
     // Grid rows from 0; the last one of the shift's is the total.
     QString Celula(int linha, int coluna) const;
     bool LinhaVermelha(int linha) const;
-    QString CelulaLivro(int linha, int coluna) const;
 
   protected:
     void showEvent(QShowEvent* evento) override;
@@ -91,13 +79,13 @@ class TFConferenciaTurno final : public TFrmBasico {
   private:
     void MontaTela();
     QWidget* MontaAbaTurno();
-    QWidget* MontaAbaLivro();
+    void LigaAbaLivro();
     void FormCreate();
     void PreencheTurnos();
     void Confere();
     void Mostra();
-    void MostraLivro();
-    void AbreLivro(const QDate& de, const QDate& ate);
+    // One of the period tab's ways to open the book, as a button's action.
+    void AbreLivro(void (TAbaLivroEncerrantes::*abre)(const QDateTime&));
     void HabilitaControles(bool habilitados);
     // The controls off until the returned guard goes.
     THabilitaAoSair DesabilitaAteOFim();
@@ -109,11 +97,8 @@ class TFConferenciaTurno final : public TFrmBasico {
     void Exporta(const QString& nome, const QByteArray& conteudo);
 
     std::unique_ptr<TConferenciaTurno> m_conferencia;
-    std::unique_ptr<TLivroPeriodo> m_livro;
     std::vector<TTurnoConferencia> m_turnos;
     bool m_conferida = false;
-    bool m_livroAberto = false;
     bool m_primeiraExibicao = true;
     QString m_resumo;
-    QString m_resumoLivro;
 };

@@ -21,7 +21,8 @@
 #include "PostoTelas.h"
 #include "base/Win1252.h"
 #include "capture/CapturaComDiario.h"
-#include "screens/TelaConferenciaTurno.h"
+#include "conferencia/TelaConferenciaTurno.h"
+#include "conferencia/TelaLivroEncerrantes.h"
 #include "screens/TirarEncerrantes.h"
 
 namespace {
@@ -452,22 +453,23 @@ TEST_F(TelaConferencia, LivroDoMesNaSegundaAba) {
     tela->Abas->setCurrentIndex(1);
     EXPECT_FALSE(tela->BtCsv->isEnabled());
     EXPECT_FALSE(tela->BtLerEncerrantes->isEnabled());
-    EXPECT_EQ(tela->DtAte->date(), QDate(2024, 12, 25));
-    QTest::mouseClick(tela->BtMes, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return tela->LivroAberto() && !tela->Ocupada(); }, 20000));
-    EXPECT_EQ(tela->DtDe->date(), QDate(2024, 12, 1));
-    EXPECT_EQ(tela->DtAte->date(), QDate(2024, 12, 31));
+    EXPECT_EQ(tela->AbaLivro->DtAte->date(), QDate(2024, 12, 25));
+    QTest::mouseClick(tela->AbaLivro->BtMes, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return tela->AbaLivro->LivroAberto() && !tela->Ocupada(); }, 20000));
+    EXPECT_EQ(tela->AbaLivro->DtDe->date(), QDate(2024, 12, 1));
+    EXPECT_EQ(tela->AbaLivro->DtAte->date(), QDate(2024, 12, 31));
     // Two shifts of two nozzles, then the totals: two days, two nozzles, one
     // product and the period.
-    ASSERT_EQ(tela->GridLivro->rowCount(), 10);
+    ASSERT_EQ(tela->AbaLivro->GridLivro->rowCount(), 10);
     QStringList linha;
     for (int c = 0; c < TColunaLivro::Quantas; ++c)
-        linha << tela->CelulaLivro(2, c);
+        linha << tela->AbaLivro->CelulaLivro(2, c);
     EXPECT_EQ(linha, (QStringList{U("25/12/2024"), U("000077"), U("01"), U("GASOLINA COMUM"),
                                   U("1025,000"), U("1035,000"), U("últ. antes / últ. gravado"),
                                   U("10,000"), U("10,000"), U("0,000"), U("0,00"), kSemLeitura}));
-    EXPECT_EQ(tela->CelulaLivro(9, 0), U("Total do período"));
-    EXPECT_EQ(tela->CelulaLivro(9, TColunaLivro::LitrosEncerrante), U("20,000"));
+    EXPECT_EQ(tela->AbaLivro->CelulaLivro(9, 0), U("Total do período"));
+    EXPECT_EQ(tela->AbaLivro->CelulaLivro(9, TColunaLivro::LitrosEncerrante), U("20,000"));
     EXPECT_TRUE(tela->PainelRodape->text().startsWith(U("2 turnos, 4 linhas, todas conferem (")))
         << tela->PainelRodape->text().toStdString();
 

@@ -1,4 +1,4 @@
-#include "screens/RelatorioPdf.h"
+#include "conferencia/RelatorioPdf.h"
 
 #include <QBuffer>
 #include <QChart>
@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "base/Erro.h"
-#include "screens/GraficoConferencia.h"
+#include "conferencia/GraficoConferencia.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "screens/GraficoConferencia.h"
+#include "conferencia/GraficoConferencia.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

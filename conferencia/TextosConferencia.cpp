@@ -1,4 +1,4 @@
-#include "screens/TextosConferencia.h"
+#include "conferencia/TextosConferencia.h"
 
 #include "base/Utilitarios.h"
 

@@ -3,8 +3,8 @@
 #include <QRectF>
 #include <vector>
 
-#include "screens/LivroEncerrantes.h"
-#include "screens/TotaisLivro.h"
+#include "conferencia/LivroEncerrantes.h"
+#include "conferencia/TotaisLivro.h"
 
 class QChart;
 class QPainter;

@@ -4,7 +4,7 @@
 #include <QString>
 #include <vector>
 
-#include "screens/LivroEncerrantes.h"
+#include "conferencia/LivroEncerrantes.h"
 
 // Sums of the book's rows: per nozzle, product and day, and the movement
 // book's lines (per day, product and nozzle).

@@ -1,4 +1,4 @@
-#include "screens/GradeConferencia.h"
+#include "conferencia/GradeConferencia.h"
 
 #include <QHeaderView>
 #include <QTableWidget>

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "screens/TextosConferencia.h"
+#include "conferencia/TextosConferencia.h"
 
 class QChart;
 

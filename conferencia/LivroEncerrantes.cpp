@@ -1,4 +1,4 @@
-#include "screens/LivroEncerrantes.h"
+#include "conferencia/LivroEncerrantes.h"
 
 #include <algorithm>
 #include <cmath>

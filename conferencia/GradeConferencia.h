@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "screens/TextosConferencia.h"
+#include "conferencia/TextosConferencia.h"
 
 class QTableWidget;
 class QWidget;

@@ -14,10 +14,10 @@
 #include "capture/DiarioAbastecimentos.h"
 #include "capture/RegistrosRetidos.h"
 #include "capture/registros/Abastecimento.h"
+#include "conferencia/ConferenciaTurno.h"
+#include "conferencia/LivroEncerrantes.h"
+#include "conferencia/TextosConferencia.h"
 #include "data/Conexao.h"
-#include "screens/ConferenciaTurno.h"
-#include "screens/LivroEncerrantes.h"
-#include "screens/TextosConferencia.h"
 #include "tests/ImpressaoQt.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "screens/ConferenciaTurno.h"
+#include "conferencia/ConferenciaTurno.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "screens/TelaConferenciaTurno.h"
+#include "conferencia/TelaConferenciaTurno.h"
 
 #include <QChart>
 #include <QChartView>
@@ -20,11 +20,12 @@
 #include "base/Dialogos.h"
 #include "base/Relogio.h"
 #include "base/Utilitarios.h"
+#include "conferencia/ExportaConferencia.h"
+#include "conferencia/GradeConferencia.h"
+#include "conferencia/GraficoConferencia.h"
+#include "conferencia/TelaLivroEncerrantes.h"
 #include "data/DataSet.h"
-#include "screens/ExportaConferencia.h"
 #include "screens/GradeBicos.h"
-#include "screens/GradeConferencia.h"
-#include "screens/GraficoConferencia.h"
 #include "screens/LeituraEncerrante.h"
 
 TFConferenciaTurno::TFConferenciaTurno(TAmbienteTela ambiente, QWidget* pai)
@@ -45,7 +46,9 @@ void TFConferenciaTurno::MontaTela() {
     Abas = new QTabWidget(this);
     Abas->setObjectName(QStringLiteral("Abas"));
     Abas->addTab(MontaAbaTurno(), QStringLiteral("Conferência do t&urno"));
-    Abas->addTab(MontaAbaLivro(), QStringLiteral("&Livro de encerrantes (período)"));
+    AbaLivro = new TAbaLivroEncerrantes(Ambiente().CnVarmeno(), Ambiente().DiretorioPrograma);
+    Abas->addTab(AbaLivro, QStringLiteral("&Livro de encerrantes (período)"));
+    LigaAbaLivro();
     layout->addWidget(Abas, 1);
     connect(Abas, &QTabWidget::currentChanged, this, [this] {
         if (!Ocupada())
@@ -134,13 +137,12 @@ void TFConferenciaTurno::FormCreate() {
     TFrmBasico::FormCreate();
     m_conferencia =
         std::make_unique<TConferenciaTurno>(Ambiente().CnVarmeno(), Ambiente().DiretorioPrograma);
-    m_livro = std::make_unique<TLivroPeriodo>(Ambiente().CnVarmeno(), Ambiente().DiretorioPrograma);
     // The screen cannot go away here: a close waits for the action.
     m_conferencia->DefineProgresso([this](const QString& texto) { MostraRodape(texto); });
-    m_livro->DefineProgresso([this](const QString& texto) { MostraRodape(texto); });
+    AbaLivro->DefineProgresso([this](const QString& texto) { MostraRodape(texto); });
     const QDate hoje = Ambiente().Relogio->Agora().date();
-    DtDe->setDate(QDate(hoje.year(), hoje.month(), 1));
-    DtAte->setDate(hoje);
+    AbaLivro->DtDe->setDate(QDate(hoje.year(), hoje.month(), 1));
+    AbaLivro->DtAte->setDate(hoje);
     PreencheTurnos();
     HabilitaControles(false);
     BtFechar->setEnabled(true);
@@ -193,19 +195,13 @@ bool TFConferenciaTurno::LinhaVermelha(int linha) const {
     return ::LinhaVermelha(GridConferencia, linha);
 }
 
-QString TFConferenciaTurno::CelulaLivro(int linha, int coluna) const {
-    return TextoCelula(GridLivro, linha, coluna);
-}
-
 void TFConferenciaTurno::HabilitaControles(bool habilitados) {
     const bool livro = NoLivro();
     CbTurno->setEnabled(habilitados && !m_turnos.empty());
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{DtDe, DtAte, BtDia, BtSemana, BtMes, BtAbrirLivro})
-        w->setEnabled(habilitados);
+    AbaLivro->HabilitaControles(habilitados);
     BtLerEncerrantes->setEnabled(habilitados && !livro && m_conferida &&
                                  m_conferencia->Turno().Aberto);
-    const bool exporta = livro ? m_livroAberto : m_conferida;
+    const bool exporta = livro ? AbaLivro->LivroAberto() : m_conferida;
     BtCsv->setEnabled(habilitados && exporta);
     BtPdf->setEnabled(habilitados && exporta);
 }
@@ -335,9 +331,10 @@ void TFConferenciaTurno::Exporta(const QString& nome, const QByteArray& conteudo
 
 void TFConferenciaTurno::BtCsvClick() {
     const QDateTime agora = Ambiente().Relogio->Agora();
-    if (NoLivro() && m_livroAberto)
-        Exporta(NomeExportacaoLivro(m_livro->De(), m_livro->Ate(), agora, QStringLiteral("csv")),
-                CsvLivro(*m_livro, agora));
+    const TLivroPeriodo& livro = AbaLivro->Livro();
+    if (NoLivro() && AbaLivro->LivroAberto())
+        Exporta(NomeExportacaoLivro(livro.De(), livro.Ate(), agora, QStringLiteral("csv")),
+                CsvLivro(livro, agora));
     else if (!NoLivro() && m_conferida)
         Exporta(NomeExportacaoTurno(m_conferencia->Turno(), agora, QStringLiteral("csv")),
                 CsvTurno(*m_conferencia, agora));
@@ -345,11 +342,12 @@ void TFConferenciaTurno::BtCsvClick() {
 
 void TFConferenciaTurno::BtPdfClick() {
     const QDateTime agora = Ambiente().Relogio->Agora();
-    if (NoLivro() && m_livroAberto) {
+    const TLivroPeriodo& livro = AbaLivro->Livro();
+    if (NoLivro() && AbaLivro->LivroAberto()) {
         MostraRodape(QStringLiteral("Aguarde, gerando o PDF..."));
-        Exporta(NomeExportacaoLivro(m_livro->De(), m_livro->Ate(), agora, QStringLiteral("pdf")),
-                PdfLivro(*m_livro, agora));
-        PainelRodape->setText(m_resumoLivro);
+        Exporta(NomeExportacaoLivro(livro.De(), livro.Ate(), agora, QStringLiteral("pdf")),
+                PdfLivro(livro, agora));
+        PainelRodape->setText(AbaLivro->Resumo());
     } else if (!NoLivro() && m_conferida) {
         Exporta(NomeExportacaoTurno(m_conferencia->Turno(), agora, QStringLiteral("pdf")),
                 PdfTurno(*m_conferencia, agora));
@@ -358,4 +356,39 @@ void TFConferenciaTurno::BtPdfClick() {
 
 void TFConferenciaTurno::BtFecharClick() {
     close();
+}
+
+// --- The period's tab ----------------------------------------------------------
+
+void TFConferenciaTurno::LigaAbaLivro() {
+    const auto liga = [this](QPushButton* botao, void (TFConferenciaTurno::*acao)()) {
+        connect(botao, &QPushButton::clicked, this,
+                [this, acao] { ExecutaAcao([this, acao] { (this->*acao)(); }); });
+    };
+    liga(AbaLivro->BtDia, &TFConferenciaTurno::BtDiaClick);
+    liga(AbaLivro->BtSemana, &TFConferenciaTurno::BtSemanaClick);
+    liga(AbaLivro->BtMes, &TFConferenciaTurno::BtMesClick);
+    liga(AbaLivro->BtAbrirLivro, &TFConferenciaTurno::BtAbrirLivroClick);
+}
+
+void TFConferenciaTurno::BtAbrirLivroClick() {
+    AbreLivro(&TAbaLivroEncerrantes::AbreDatas);
+}
+
+void TFConferenciaTurno::BtDiaClick() {
+    AbreLivro(&TAbaLivroEncerrantes::AbreDia);
+}
+
+void TFConferenciaTurno::BtSemanaClick() {
+    AbreLivro(&TAbaLivroEncerrantes::AbreSemana);
+}
+
+void TFConferenciaTurno::BtMesClick() {
+    AbreLivro(&TAbaLivroEncerrantes::AbreMes);
+}
+
+void TFConferenciaTurno::AbreLivro(void (TAbaLivroEncerrantes::*abre)(const QDateTime&)) {
+    const THabilitaAoSair habilita = DesabilitaAteOFim();
+    (AbaLivro->*abre)(Ambiente().Relogio->Agora());
+    PainelRodape->setText(AbaLivro->Resumo());
 }

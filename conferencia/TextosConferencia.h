@@ -3,8 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "screens/LivroEncerrantes.h"
-#include "screens/TotaisLivro.h"
+#include "conferencia/LivroEncerrantes.h"
+#include "conferencia/TotaisLivro.h"
 
 // What the screen, the CSV and the PDF write for the book's rows: the same
 // texts everywhere, in the system's number format.

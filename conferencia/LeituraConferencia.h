@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "screens/LivroEncerrantes.h"
+#include "conferencia/LivroEncerrantes.h"
 
 class TConexao;
 class TDataSet;

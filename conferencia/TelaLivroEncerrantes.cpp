@@ -1,0 +1,139 @@
+#include "conferencia/TelaLivroEncerrantes.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "base/Erro.h"
+#include "base/Utilitarios.h"
+#include "conferencia/ConferenciaTurno.h"
+#include "conferencia/GradeConferencia.h"
+#include "conferencia/GraficoConferencia.h"
+#include "screens/GradeBicos.h"
+
+TAbaLivroEncerrantes::TAbaLivroEncerrantes(TConexao& conexao, QString diretorioPrograma,
+                                           QWidget* pai)
+    : QWidget(pai),
+      m_livro(std::make_unique<TLivroPeriodo>(conexao, std::move(diretorioPrograma))) {
+    setObjectName(QStringLiteral("AbaLivro"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto* linha = new QHBoxLayout;
+    const auto campoData = [this, linha](const char* nome, const QString& rotulo) {
+        auto* l = new QLabel(rotulo, this);
+        auto* d = new QDateEdit(this);
+        d->setObjectName(QString::fromLatin1(nome));
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        l->setBuddy(d);
+        linha->addWidget(l);
+        linha->addWidget(d);
+        return d;
+    };
+    DtDe = campoData("DtDe", QStringLiteral("&De:"));
+    DtAte = campoData("DtAte", QStringLiteral("A&té:"));
+    const auto botao = [this, linha](const char* nome, const QString& texto) {
+        auto* b = new QPushButton(texto, this);
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setAutoDefault(false);
+        linha->addWidget(b);
+        return b;
+    };
+    BtDia = botao("BtDia", QStringLiteral("Dia"));
+    BtSemana = botao("BtSemana", QStringLiteral("Semana"));
+    BtMes = botao("BtMes", QStringLiteral("Mês"));
+    BtAbrirLivro = botao("BtAbrirLivro", QStringLiteral("&Abrir"));
+    linha->addStretch(1);
+    layout->addLayout(linha);
+
+    LbLivro = new QLabel(this);
+    LbLivro->setObjectName(QStringLiteral("LbLivro"));
+    layout->addWidget(LbLivro);
+    GridLivro = CriaGradeConferencia(CabecalhosLivro(true),
+                                     {68, 50, 32, 96, 78, 78, 88, 70, 64, 62, 140}, this);
+    GridLivro->setObjectName(QStringLiteral("GridLivro"));
+    layout->addWidget(GridLivro, 3);
+    GraficoLivro = new QChartView(this);
+    GraficoLivro->setObjectName(QStringLiteral("GraficoLivro"));
+    GraficoLivro->setRenderHint(QPainter::Antialiasing);
+    GraficoLivro->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(GraficoLivro, 2);
+}
+
+TAbaLivroEncerrantes::~TAbaLivroEncerrantes() = default;
+
+void TAbaLivroEncerrantes::DefineProgresso(std::function<void(const QString&)> progresso) {
+    m_livro->DefineProgresso(std::move(progresso));
+}
+
+void TAbaLivroEncerrantes::HabilitaControles(bool habilitados) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{DtDe, DtAte, BtDia, BtSemana, BtMes, BtAbrirLivro})
+        w->setEnabled(habilitados);
+}
+
+void TAbaLivroEncerrantes::AbreDatas(const QDateTime& agora) {
+    Abre(DtDe->date(), DtAte->date(), agora);
+}
+
+void TAbaLivroEncerrantes::AbreDia(const QDateTime& agora) {
+    Abre(DtAte->date(), DtAte->date(), agora);
+}
+
+void TAbaLivroEncerrantes::AbreSemana(const QDateTime& agora) {
+    Abre(DtAte->date().addDays(-6), DtAte->date(), agora);
+}
+
+void TAbaLivroEncerrantes::AbreMes(const QDateTime& agora) {
+    const QDate ate = DtAte->date();
+    const QDate inicio(ate.year(), ate.month(), 1);
+    Abre(inicio, inicio.addMonths(1).addDays(-1), agora);
+}
+
+QString TAbaLivroEncerrantes::Resumo() const {
+    return m_livro->Turnos().empty() ? QStringLiteral("Não há turno no período.") : m_resumo;
+}
+
+QString TAbaLivroEncerrantes::CelulaLivro(int linha, int coluna) const {
+    return TextoCelula(GridLivro, linha, coluna);
+}
+
+void TAbaLivroEncerrantes::Abre(const QDate& de, const QDate& ate, const QDateTime& agora) {
+    if (ate < de)
+        throw EErro(QStringLiteral("A data final do período é anterior à inicial."));
+    DtDe->setDate(de);
+    DtAte->setDate(ate);
+    m_livroAberto = false;
+    QElapsedTimer tempo;
+    tempo.start();
+    m_livro->Abre(de, ate, agora);
+    m_livroAberto = true;
+    const int divergentes = m_livro->Divergentes();
+    m_resumo = QStringLiteral("%1 turnos, %2 linhas, ")
+                   .arg(m_livro->Turnos().size())
+                   .arg(m_livro->Linhas().size()) +
+               (divergentes == 0 ? QStringLiteral("todas conferem")
+                                 : QStringLiteral("%1 com diferença").arg(divergentes)) +
+               QStringLiteral(" (%1 s)").arg(
+                   FormatFloat(QStringLiteral("0.0"), double(tempo.elapsed()) / 1000.0));
+    Mostra();
+}
+
+void TAbaLivroEncerrantes::Mostra() {
+    QString texto = QStringLiteral("Livro de encerrantes de ") + DateToStr(m_livro->De()) +
+                    QStringLiteral(" a ") + DateToStr(m_livro->Ate()) +
+                    QStringLiteral(": cada turno conta no dia em que abriu");
+    if (!m_livro->NomePosto().isEmpty())
+        texto = m_livro->NomePosto() + QStringLiteral(" - ") + texto;
+    LbLivro->setText(texto);
+    PreencheGrade(GridLivro, TabelaLivro(m_livro->Linhas(), m_livro->Turnos()), NumericasLivro());
+    QChart* anterior = GraficoLivro->chart();
+    GraficoLivro->setChart(GraficoPorDia(m_livro->PorDia()));
+    delete anterior;
+}
