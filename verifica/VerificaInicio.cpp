@@ -37,17 +37,27 @@ bool Existe(const QString& caminho) {
     return QFileInfo::exists(caminho) || QFileInfo(caminho).isSymLink();
 }
 
-// The entry hidden for this account by a copy of it with Hidden=true in its
-// own autostart folder.
-bool EntradaEscondida(const QString& home) {
-    QFile copia(QDir(home).filePath(QStringLiteral(".config/autostart/") + kEntrada));
-    if (!copia.open(QIODevice::ReadOnly | QIODevice::Text))
+// Whether the autostart entry this account's session reads (its own copy
+// in ~/.config/autostart, else the system's) starts the program even with
+// the unit enabled: not hidden, and not the package's session script, which
+// steps aside for the unit.
+bool EntradaIniciaMesmoComUnidade(const QString& home, const QString& entradaSistema) {
+    QString caminho = QDir(home).filePath(QStringLiteral(".config/autostart/") + kEntrada);
+    if (!QFileInfo::exists(caminho))
+        caminho = entradaSistema;
+    QFile entrada(caminho);
+    if (!entrada.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
-    while (!copia.atEnd()) {
-        if (copia.readLine().trimmed() == "Hidden=true")
-            return true;
+    bool escondida = false;
+    QByteArray exec;
+    while (!entrada.atEnd()) {
+        const QByteArray linha = entrada.readLine().trimmed();
+        if (linha == "Hidden=true")
+            escondida = true;
+        else if (linha.startsWith("Exec="))
+            exec = linha.mid(5);
     }
-    return false;
+    return !escondida && !exec.isEmpty() && !exec.endsWith("/comunicador-sessao");
 }
 
 }  // namespace
@@ -55,7 +65,8 @@ bool EntradaEscondida(const QString& home) {
 void VerificaInicio(const TAmbienteVerificacao& a, TVerificacao& v) {
     const QString assunto = QStringLiteral("início automático");
     const QDir raiz(a.Raiz);
-    const bool entrada = Existe(raiz.filePath(QStringLiteral("etc/xdg/autostart/") + kEntrada));
+    const QString entradaSistema = raiz.filePath(QStringLiteral("etc/xdg/autostart/") + kEntrada);
+    const bool entrada = Existe(entradaSistema);
     const bool unidadeTodos = Existe(raiz.filePath(QStringLiteral("etc/") + kQuer + kUnidade));
 
     QStringList comUnidade;
@@ -67,7 +78,7 @@ void VerificaInicio(const TAmbienteVerificacao& a, TVerificacao& v) {
         if (!unidade)
             continue;
         comUnidade << c.Nome;
-        if (entrada && !EntradaEscondida(c.Home))
+        if (EntradaIniciaMesmoComUnidade(c.Home, entradaSistema))
             duasVezes << c.Nome;
     }
 
@@ -77,14 +88,14 @@ void VerificaInicio(const TAmbienteVerificacao& a, TVerificacao& v) {
                                "o programa para ") +
                     duasVezes.join(QStringLiteral(", ")) +
                     QStringLiteral(": a segunda cópia termina dizendo que a primeira roda"),
-                QStringLiteral("deixe uma só: desligue a unidade (systemctl --user disable "
-                               "comunicador-posto.service) ou esconda a entrada (manual, "
-                               "seção 9)."));
+                QStringLiteral("apague a cópia da entrada em ~/.config/autostart desse usuário "
+                               "(a do pacote se afasta sozinha quando a unidade está "
+                               "habilitada) ou desligue a unidade."));
     } else if (unidadeTodos || !comUnidade.isEmpty()) {
         v.Ok(assunto, QStringLiteral("pela unidade do systemd (") +
                           (unidadeTodos ? QStringLiteral("todos os usuários")
                                         : comUnidade.join(QStringLiteral(", "))) +
-                          u')');
+                          QStringLiteral("); a entrada da sessão gráfica se afasta"));
     } else if (entrada) {
         v.Ok(assunto, QStringLiteral("pela entrada da sessão gráfica (/etc/xdg/autostart)"));
     } else {

@@ -34,6 +34,7 @@ esperado_programa="\
 -rw-r--r-- root/root ./opt/comunicador-posto/qt.conf
 -rwxr-xr-x root/root ./opt/comunicador-posto/comunicador
 -rwxr-xr-x root/root ./opt/comunicador-posto/comunicador-retidos
+-rwxr-xr-x root/root ./opt/comunicador-posto/comunicador-sessao
 -rwxr-xr-x root/root ./opt/comunicador-posto/comunicador-verifica"
 esperado_simulador="\
 -rw-r--r-- root/root ./opt/comunicador-posto/libCompanytec.so
@@ -102,7 +103,12 @@ dpkg-deb -x "$programa" "$controle/raiz"
 for entrada in etc/xdg/autostart/comunicador-posto.desktop usr/share/applications/comunicador-posto.desktop; do
     arquivo="$controle/raiz/$entrada"
     desktop-file-validate "$arquivo" || falha "desktop-file-validate $entrada"
-    [ "$(sed -n 's/^Exec=//p' "$arquivo")" = /opt/comunicador-posto/comunicador ] || falha "Exec de $entrada"
+    if [ "$entrada" = etc/xdg/autostart/comunicador-posto.desktop ]; then
+        exec_esperado=/opt/comunicador-posto/comunicador-sessao
+    else
+        exec_esperado=/opt/comunicador-posto/comunicador
+    fi
+    [ "$(sed -n 's/^Exec=//p' "$arquivo")" = "$exec_esperado" ] || falha "Exec de $entrada"
     [ "$(sed -n 's/^TryExec=//p' "$arquivo")" = /opt/comunicador-posto/comunicador ] || falha "TryExec de $entrada"
     [ "$(sed -n 's/^Path=//p' "$arquivo")" = /etc/comunicador-posto ] || falha "Path de $entrada"
     grep -q "^CAMINHO_INI=\$CONFIG/Caminho.ini\$" "$controle/programa/postinst" &&
@@ -111,6 +117,29 @@ for entrada in etc/xdg/autostart/comunicador-posto.desktop usr/share/application
     [ -f "$controle/raiz/usr/share/icons/hicolor/scalable/apps/$(sed -n 's/^Icon=//p' "$arquivo").svg" ] ||
         falha "ícone de $entrada"
     grep -q '^Name=.*posto' "$arquivo" || falha "Name de $entrada"
+done
+
+# One way to start at a time: the autostart entry steps aside for a user who
+# enabled the unit, by GNOME's convention and, for every desktop and for a
+# unit enabled for all users, by its session script.
+autostart="$controle/raiz/etc/xdg/autostart/comunicador-posto.desktop"
+grep -qx 'X-GNOME-Autostart-Condition=unless-exists systemd/user/graphical-session.target.wants/comunicador-posto.service' \
+    "$autostart" || falha "entrada de início sem a condição da unidade"
+sessao="$controle/sessao"
+mkdir -p "$sessao/bin"
+ln -s "$(command -v dirname)" "$sessao/bin/dirname"
+cp "$controle/raiz/opt/comunicador-posto/comunicador-sessao" "$sessao/"
+printf '#!/bin/sh\necho iniciou "$@"\n' >"$sessao/comunicador"
+chmod +x "$sessao/comunicador"
+for caso in "0 " "1 iniciou" "127 iniciou"; do
+    status=${caso%% *}
+    esperado=${caso#* }
+    printf '#!/bin/sh\n[ "$*" = "--user --quiet is-enabled comunicador-posto.service" ] || exit 99\nexit %s\n' \
+        "$status" >"$sessao/bin/systemctl"
+    chmod +x "$sessao/bin/systemctl"
+    [ "$status" = 127 ] && rm "$sessao/bin/systemctl"
+    saida=$(PATH="$sessao/bin" /bin/sh "$sessao/comunicador-sessao")
+    [ "$saida" = "$esperado" ] || falha "comunicador-sessao com is-enabled $status: '$saida'"
 done
 
 # The user service starts the same program in the same folder, tells the

@@ -60,7 +60,8 @@ class TEstacaoVerificada : public ::testing::Test {
         m_banco = CriaBancoTeste(m_pasta.path(), true, T("estacao.fdb"), true);
         EscreveCaminho(m_banco);
         ASSERT_TRUE(Grava(m_raiz + T("/etc/xdg/autostart/comunicador-posto.desktop"),
-                          "[Desktop Entry]\nType=Application\n"));
+                          "[Desktop Entry]\nType=Application\n"
+                          "Exec=/opt/comunicador-posto/comunicador-sessao\n"));
         ASSERT_TRUE(Grava(m_raiz + T("/etc/passwd"),
                           "root:x:0:0:root:/root:/bin/bash\n"
                           "operador:x:1000:1000::/home/operador:/bin/bash\n"));
@@ -226,12 +227,18 @@ INSTANTIATE_TEST_SUITE_P(
                        ASSERT_EQ(chmod(QFile::encodeName(log).constData(), 0644), 0);
                    },
                    "arquivos da pasta", 0, true},
+        // The unit enabled for the operator, whose own older copy of the
+        // entry starts the program directly.
         TCasoFalha{"DuasFormasDeIniciar",
                    [](TEstacaoVerificada& e) {
                        ASSERT_TRUE(Grava(e.m_raiz + T("/home/operador/.config/systemd/user/"
                                                       "graphical-session.target.wants/"
                                                       "comunicador-posto.service"),
                                          "[Unit]\n"));
+                       ASSERT_TRUE(Grava(e.m_raiz + T("/home/operador/.config/autostart/"
+                                                      "comunicador-posto.desktop"),
+                                         "[Desktop Entry]\nType=Application\n"
+                                         "Exec=/opt/comunicador-posto/comunicador\n"));
                    },
                    "início automático", 0},
         TCasoFalha{"RetidoEsperando",
@@ -253,6 +260,19 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "AbastecimentosPendentes", 0}),
     [](const ::testing::TestParamInfo<TCasoFalha>& caso) { return std::string(caso.param.Nome); });
+
+// With the unit enabled for every user, the package's entry steps aside:
+// one way to start, no fault.
+TEST_F(TEstacaoVerificada, UnidadeParaTodosComAEntradaDoPacote) {
+    ASSERT_TRUE(Grava(m_raiz + T("/etc/systemd/user/graphical-session.target.wants/"
+                                 "comunicador-posto.service"),
+                      "[Unit]\n"));
+    const TVerificacao v = Verifica();
+    EXPECT_TRUE(Falhas(v).empty()) << v.Texto().toStdString();
+    const TItemVerificacao* inicio = Item(v, T("início automático"));
+    ASSERT_NE(inicio, nullptr);
+    EXPECT_TRUE(inicio->Texto.contains(T("todos os usuários"))) << inicio->Texto.toStdString();
+}
 
 // The embedded engine lets one process open a database file: held by the
 // running program, the database is in use, not out of reach.
