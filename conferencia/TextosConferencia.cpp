@@ -187,8 +187,7 @@ QString TextoAviso(const TAviso& a, const TLinhaConferencia& l) {
                              .arg(DataHora(a.Momento))
                        : QStringLiteral("%1 leituras no meio do turno, conferidas").arg(a.Quantos);
         case TTipoAviso::LeituraDeOutroTurno:
-            return QStringLiteral("a leitura de %1, gravada no turno %2, fecha este turno")
-                .arg(DataHora(a.Momento), a.Texto);
+            return QStringLiteral("fechado pela leitura gravada no turno %1").arg(a.Texto);
         case TTipoAviso::Volta:
             return QStringLiteral("o encerrante passou do máximo e recomeçou (%1 l somados)")
                 .arg(FormataLitros(l.Voltas));
@@ -313,7 +312,7 @@ QStringList CabecalhosLivro(bool quebra) {
             QStringLiteral("Diferença") + q + QStringLiteral("(l)"),
             QStringLiteral("Diferença (R$)") + q + QStringLiteral("ao preço do") + q +
                 QStringLiteral("abastecimento vizinho"),
-            QStringLiteral("Quebras, causas") + q + QStringLiteral("e observações")};
+            QStringLiteral("Causas e") + q + QStringLiteral("observações")};
 }
 
 QString TurnoDaLinha(const TLinhaConferencia& l, const TTurnoConferencia& turno) {

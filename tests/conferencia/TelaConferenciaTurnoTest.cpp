@@ -360,9 +360,7 @@ TEST_F(RotinaDoFrentista, CadaLeituraFechaOTurnoQueAcabou) {
     EXPECT_EQ(tela->Celula(0, TColunaTurno::Origem), U("leitura 25/12 14:02 / últ. gravado"));
 
     Escolhe(1, U("000077"));
-    const QString fecha =
-        U("a leitura de 25/12/2024 14:02:00, gravada no turno 000078, fecha "
-          "este turno");
+    const QString fecha = U("fechado pela leitura gravada no turno 000078");
     EXPECT_EQ(Linha(0), (QStringList{U("01"), U("1020,000"), U("1037,000"), U("17,000"),
                                      U("17,000"), U("2"), U("0,000"), U("0,00"), fecha}));
     EXPECT_EQ(Linha(1), (QStringList{U("02"), U("510,000"), U("515,000"), U("5,000"), U("5,000"),
