@@ -22,13 +22,14 @@ class TCortes {
             m_maisTardeAte[i] =
                 i == 0 ? elos[i].Segundos : std::max(m_maisTardeAte[i - 1], elos[i].Segundos);
             if (elos[i].Tipo == TElo::TTipo::Leitura)
-                m_leituras.push_back(int(i));
+                m_leituras.emplace_back(elos[i].Segundos, int(i));
             m_tempos.push_back(elos[i].Segundos);
         }
         for (std::size_t i = n; i-- > 0;)
             m_maisCedoDesde[i] =
                 i + 1 == n ? elos[i].Segundos : std::min(m_maisCedoDesde[i + 1], elos[i].Segundos);
         std::sort(m_tempos.begin(), m_tempos.end());
+        std::sort(m_leituras.begin(), m_leituras.end());
     }
 
     // The cut at the changeover `momento`, at or after `anterior`.
@@ -49,7 +50,7 @@ class TCortes {
     std::vector<qint64> m_maisTardeAte;
     std::vector<qint64> m_maisCedoDesde;
     std::vector<qint64> m_tempos;
-    std::vector<int> m_leituras;
+    std::vector<std::pair<qint64, int>> m_leituras;  // by time: when, where in the chain
 };
 
 TCorte TCortes::Em(const QDateTime& momento, const TCorte& anterior) const {
@@ -57,11 +58,14 @@ TCorte TCortes::Em(const QDateTime& momento, const TCorte& anterior) const {
     const qint64 segundos = TLivroEncerrantes::Segundos(momento);
     int escolhida = -1;
     qint64 distancia = 0;
-    for (int i : m_leituras) {
+    for (auto it = std::lower_bound(m_leituras.begin(), m_leituras.end(),
+                                    std::pair<qint64, int>(segundos - Janela, -1));
+         it != m_leituras.end() && it->first <= segundos + Janela; ++it) {
+        const int i = it->second;
         if (i < anterior.Depois && i != anterior.Leitura)
             continue;
-        const qint64 d = std::abs(m_elos[std::size_t(i)].Segundos - segundos);
-        if (d <= Janela && (escolhida < 0 || d < distancia) && Separa(i, segundos)) {
+        const qint64 d = std::abs(it->first - segundos);
+        if ((escolhida < 0 || d < distancia) && Separa(i, segundos)) {
             escolhida = i;
             distancia = d;
         }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
 #include <optional>
 
 #include "BancoTeste.h"
@@ -88,6 +89,8 @@ class Conferencia : public ::testing::Test {
 
     QString Programa() const { return m_pasta.filePath(QStringLiteral("prog")); }
 
+    // Registers of their own, apart from the sequence; what the pump
+    // charged cut to the cent, not litres times price.
     void Abastece(const char* bico, const QList<std::tuple<const char*, double, double>>& abs) {
         QString sql;
         for (const auto& [momento, litros, encerrante] : abs) {
@@ -95,11 +98,12 @@ class Conferencia : public ::testing::Test {
             sql += QStringLiteral(
                        "INSERT INTO MvAbast (Data, Hora, CodBico, Litragem, Valor, "
                        "PrecoUnit, Emitido, Id, Sequencia, EncerranteFinal) VALUES "
-                       "('%1', '%2', '%3', %4, %5, 5.899, 'N', 1, 1, %6);")
+                       "('%1', '%2', '%3', %4, %5, 5.899, 'N', %7, 2, %6);")
                        .arg(m[0], m[1], QLatin1String(bico))
                        .arg(litros, 0, 'f', 3)
-                       .arg(litros * 5.899, 0, 'f', 2)
-                       .arg(encerrante, 0, 'f', 3);
+                       .arg(std::floor(litros * 5.899 * 100) / 100, 0, 'f', 2)
+                       .arg(encerrante, 0, 'f', 3)
+                       .arg(m_registro++);
         }
         ExecutaSql(Banco, sql + QStringLiteral("COMMIT;"));
     }
@@ -128,6 +132,7 @@ class Conferencia : public ::testing::Test {
     }
 
   private:
+    int m_registro = 9990;
     // Before the reconciliation, which takes the folder.
     TFormatSettingsTemporario m_formato{TFormatSettings{}};
     QTemporaryDir m_pasta;
