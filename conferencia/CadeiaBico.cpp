@@ -127,12 +127,13 @@ void TCadeiaBico::Percorre(std::vector<TCandidato> candidatos) {
         TCorrida& corrida = m_corridas.back();
         const double inicio = c.Inicio + corrida.Volta;
         const double fim = c.Fim + corrida.Volta;
-        if (inicio >= corrida.Topo - Tol) {
-            Acrescenta(c);
-        } else if (c.Tipo == TElo::TTipo::Abastecimento && Repete(corrida, c, inicio, fim)) {
-            // Counted as stored, never as sold.
-        } else if (Cabe(corrida, c, inicio, fim)) {
-            // Out of the clock's order; the totalizer puts it in its place.
+        // Forward; or out of the clock's order, where the totalizer has a
+        // place for it. A copy is counted as stored, never as sold.
+        const bool repete = inicio < corrida.Topo - Tol && c.Tipo == TElo::TTipo::Abastecimento &&
+                            Repete(corrida, c, inicio, fim);
+        if (repete)
+            continue;
+        if (inicio >= corrida.Topo - Tol || Cabe(corrida, c, inicio, fim)) {
             Acrescenta(c);
         } else if (Volta(corrida, c)) {
             corrida.Volta += m_capacidade;
@@ -285,7 +286,7 @@ void TCadeiaBico::PoeSemEncerrante() {
         int lugar = -1;
         for (int k = std::max(p - 1, 0); k + 1 < n; ++k) {
             const TElo& antes = m_elos[std::size_t(k)];
-            const TElo& depois = m_elos[std::size_t(k + 1)];
+            const TElo& depois = m_elos[std::size_t(k) + 1];
             if (antes.Corrida != depois.Corrida || depois.Inicio - antes.Fim <= Tol)
                 continue;
             if (antes.Segundos <= segundos + Margem)
@@ -298,7 +299,7 @@ void TCadeiaBico::PoeSemEncerrante() {
         }
         const int k = lugar < 0 ? n - 1 : lugar;
         const TElo& antes = m_elos[std::size_t(k)];
-        const double espaco = lugar < 0 ? a.Litros : m_elos[std::size_t(k + 1)].Inicio - antes.Fim;
+        const double espaco = lugar < 0 ? a.Litros : m_elos[std::size_t(k) + 1].Inicio - antes.Fim;
         TElo e = antes;
         e.Tipo = TElo::TTipo::SemEncerrante;
         e.Inicio = antes.Fim;

@@ -361,6 +361,7 @@ std::vector<TLinhaTabela> TabelaTurno(const std::vector<TLinhaConferencia>& linh
 std::vector<TLinhaTabela> TabelaLivro(const std::vector<TLinhaConferencia>& linhas,
                                       const std::vector<TTurnoConferencia>& turnos) {
     std::vector<TLinhaTabela> tabela;
+    tabela.reserve(linhas.size());
     for (const TLinhaConferencia& l : linhas)
         tabela.push_back({CamposLivro(l, turnos[std::size_t(l.Turno)]), Estilo(l.Situacao)});
     for (const TTotalLivro& t : TotaisPorDia(linhas, turnos))

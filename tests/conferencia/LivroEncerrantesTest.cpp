@@ -78,7 +78,7 @@ TEST(ArredondamentoHonesto, NuncaDeixaALinhaAmarela) {
             const double l = litros(gerador);
             real += l;
             bico.Abastecimentos.push_back(
-                {QDateTime(QDate(2024, 12, 24), QTime(6, 1)).addSecs(60 * i), 2 + i, 2 + i,
+                {QDateTime(QDate(2024, 12, 24), QTime(6, 1)).addSecs(qint64{60} * i), 2 + i, 2 + i,
                  centesimos(l), centesimos(real), 5.8});
         }
         const std::vector<TLinhaConferencia> linhas =
