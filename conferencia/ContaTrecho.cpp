@@ -97,8 +97,10 @@ TLinhaConferencia TConta::Linha() {
             m_precoDepois = Preco(m_elos[std::size_t(i)]);
     }
     Abertura();
+    // The row's last point closes it unless a reading does.
+    const bool fechaNoUltimo = m_trecho.Ate.Leitura < 0 && !(m_trecho.Aberto && m_bico.LidoAgora);
     for (int i = m_de; i < m_ate; ++i)
-        Passo(m_elos[std::size_t(i)], i + 1 == m_ate && m_trecho.Ate.Leitura < 0);
+        Passo(m_elos[std::size_t(i)], i + 1 == m_ate && fechaNoUltimo);
     Fechamento();
     ForaDaCorrente();
     m_l.LitrosEncerrante = m_movimento;
@@ -214,7 +216,12 @@ void TConta::Fechamento() {
             m_l.Avisos.push_back({TTipoAviso::LeituraDeOutroTurno, 0, 1, e.Momento, l.Controle});
         return;
     }
-    if (m_trecho.Aberto && m_bico.LidoAgora && m_temPonto) {
+    if (m_trecho.Aberto && m_bico.LidoAgora) {
+        if (!m_temPonto) {
+            m_temPonto = true;
+            m_ponto = *m_bico.LidoAgora;
+            m_l.Abertura = *m_bico.LidoAgora;
+        }
         const double agora = *m_bico.LidoAgora + m_volta;
         const double g = agora - m_ponto;
         if (g < -Tol) {
