@@ -140,7 +140,12 @@ void TContinuidadeAbastecimentos::ConfereRegistro(int id) {
         return;
     // The same fueling handed over again (a retry, a repeated read) is no gap.
     if (m_ultimoRegistro && *m_ultimoRegistro != id && Seguinte(*m_ultimoRegistro) != id) {
-        Grava(LinhaRegistros(Seguinte(*m_ultimoRegistro), Anterior(id)));
+        // Back by less than the way forward through 9999: the numbering
+        // started again (a board swapped, a memory cleared), nothing skipped.
+        const int atras = *m_ultimoRegistro - id;
+        Grava(atras > 0 && atras < UltimoRegistro - atras
+                  ? LinhaReinicio(*m_ultimoRegistro, id)
+                  : LinhaRegistros(Seguinte(*m_ultimoRegistro), Anterior(id)));
         Avisa(m_observadores, [](TObservadorCaptura& o) { o.Lacuna(); });
     }
     m_ultimoRegistro = id;
@@ -161,6 +166,14 @@ QString TContinuidadeAbastecimentos::LinhaRegistros(int primeiro, int ultimo) {
     return QStringLiteral("Registros do concentrador não recebidos: %1 a %2")
         .arg(primeiro)
         .arg(ultimo);
+}
+
+QString TContinuidadeAbastecimentos::LinhaReinicio(int anterior, int id) {
+    return QStringLiteral(
+               "Numeração dos registros do concentrador reiniciada: registro %1 "
+               "depois do %2")
+        .arg(id)
+        .arg(anterior);
 }
 
 QString TContinuidadeAbastecimentos::LinhaEncerrante(const QString& codBico, double anterior,

@@ -66,6 +66,7 @@ class TContinuidadeAbastecimentos final {
 
     // What a gap looks like in the error log.
     static QString LinhaRegistros(int primeiro, int ultimo);
+    static QString LinhaReinicio(int anterior, int id);
     static QString LinhaEncerrante(const QString& codBico, double anterior, double inicial);
 
   private:

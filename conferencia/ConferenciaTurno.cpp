@@ -35,7 +35,10 @@ void TConferenciaTurno::Calcula() {
         if (lido != m_lidos.cend())
             b.LidoAgora = *lido;
     }
-    m_linhas = TLivroEncerrantes::Monta(dados.Turnos, dados.Primeiro, dados.Bicos);
+    m_linhas =
+        TLivroEncerrantes::Monta(dados.Turnos, dados.Primeiro, dados.Bicos, dados.Capacidade);
+    // One row a nozzle: the shift's own.
+    std::erase_if(m_linhas, [](const TLinhaConferencia& l) { return l.EntreTurnos; });
     for (TLinhaConferencia& l : m_linhas)
         l.Turno = 0;
 }
@@ -52,7 +55,8 @@ void TLivroPeriodo::Abre(const QDate& de, const QDate& ate, const QDateTime& ago
     m_de = de;
     m_ate = ate;
     m_nomePosto = dados.NomePosto;
-    m_linhas = TLivroEncerrantes::Monta(dados.Turnos, dados.Primeiro, dados.Bicos);
+    m_linhas =
+        TLivroEncerrantes::Monta(dados.Turnos, dados.Primeiro, dados.Bicos, dados.Capacidade);
     for (TLinhaConferencia& l : m_linhas)
         l.Turno -= dados.Primeiro;
     m_turnos.assign(dados.Turnos.begin() + dados.Primeiro, dados.Turnos.end());

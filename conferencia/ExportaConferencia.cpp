@@ -35,9 +35,12 @@ QString Momento(const QDateTime& m) {
 }
 
 QString Regra() {
-    return QStringLiteral("Cada lacuna entre leituras e abastecimentos é julgada sozinha: até ") +
-           FormataLitros(TLivroEncerrantes::Tolerancia) +
-           QStringLiteral(" l é arredondamento do concentrador.");
+    const QString tolerancia = FormataLitros(TLivroEncerrantes::Tolerancia);
+    return QStringLiteral("Até ") + tolerancia +
+           QStringLiteral(
+               " l por lacuna é arredondamento do concentrador, e n lacunas somando "
+               "mais que ") +
+           tolerancia + QStringLiteral(" l vezes raiz de n não conferem.");
 }
 
 // A row's numbers as both CSVs write them; `livro` names its ends for the
@@ -49,9 +52,11 @@ QStringList CabecalhosCsv(bool livro) {
             livro ? QStringLiteral("Encerrante de abertura") : QStringLiteral("Encerrante inicial"),
             livro ? QStringLiteral("Origem da abertura")
                   : QStringLiteral("Origem do encerrante inicial"),
+            livro ? QStringLiteral("Leitura de abertura em") : QStringLiteral("Leitura inicial em"),
             livro ? QStringLiteral("Encerrante de fechamento") : QStringLiteral("Encerrante final"),
             livro ? QStringLiteral("Origem do fechamento")
                   : QStringLiteral("Origem do encerrante final"),
+            livro ? QStringLiteral("Leitura de fechamento em") : QStringLiteral("Leitura final em"),
             QStringLiteral("Litros pelo encerrante"),
             QStringLiteral("Voltas do encerrante (l)"),
             QStringLiteral("Litros gravados"),
@@ -70,9 +75,11 @@ QStringList CamposCsv(const TLinhaConferencia& l) {
                        l.Descricao,
                        l.Produto,
                        FormataLitros(l.Abertura),
-                       TextoOrigem(l.OrigemAbertura, true),
+                       TextoOrigem(l.OrigemAbertura),
+                       MomentoLeitura(l.MomentoAbertura),
                        FormataLitros(l.Fechamento),
-                       TextoOrigem(l.OrigemFechamento, false),
+                       TextoOrigem(l.OrigemFechamento),
+                       MomentoLeitura(l.MomentoFechamento),
                        FormataLitros(l.LitrosEncerrante),
                        FormataLitros(l.Voltas)} +
            Apuracao(l) +
@@ -194,10 +201,8 @@ QByteArray CsvTurno(const TConferenciaTurno& c, const QDateTime& conferidoEm) {
     for (const TLinhaConferencia& l : c.Linhas())
         csv += LinhaCsv(CamposCsv(l));
     const TTotalLivro total = c.Total();
-    csv += LinhaCsv(QStringList{QStringLiteral("Total")} + QStringList(6, QString()) +
-                    SomasCsv(total) +
-                    QStringList{total.Divergentes == 0 ? QStringLiteral("confere")
-                                                       : QStringLiteral("diferença")});
+    csv += LinhaCsv(QStringList{QStringLiteral("Total")} + QStringList(8, QString()) +
+                    SomasCsv(total) + QStringList{TextoSituacao(Situacao(total))});
     return csv;
 }
 
@@ -213,11 +218,17 @@ QByteArray CsvLivro(const TLivroPeriodo& livro, const QDateTime& geradoEm) {
     csv += LinhaCsv(QStringList{QStringLiteral("Dia"), QStringLiteral("Turno"),
                                 QStringLiteral("Início"), QStringLiteral("Fim")} +
                     CabecalhosCsv(true));
+    const std::vector<TTurnoConferencia>& turnos = livro.Turnos();
     for (const TLinhaConferencia& l : livro.Linhas()) {
-        const TTurnoConferencia& t = livro.Turnos()[std::size_t(l.Turno)];
-        csv += LinhaCsv(
-            QStringList{DateToStr(t.Inicio.date()), t.Controle, Momento(t.Inicio), Momento(t.Fim)} +
-            CamposCsv(l));
+        const std::size_t k = std::size_t(l.Turno);
+        const TTurnoConferencia& t = turnos[k];
+        // Between two shifts: from the end of the one to the start of the next.
+        const QString inicio = Momento(l.EntreTurnos ? t.Fim : t.Inicio);
+        const QString fim = !l.EntreTurnos          ? Momento(t.Fim)
+                            : k + 1 < turnos.size() ? Momento(turnos[k + 1].Inicio)
+                                                    : QString();
+        csv += LinhaCsv(QStringList{DateToStr(t.Inicio.date()), TurnoDaLinha(l, t), inicio, fim} +
+                        CamposCsv(l));
     }
     csv += "\r\n" + LinhaCsv({QStringLiteral("Totais por bico")});
     csv += LinhaCsv(QStringList{QStringLiteral("Bico"), QStringLiteral("Descrição"),

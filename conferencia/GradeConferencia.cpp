@@ -79,3 +79,8 @@ bool LinhaVermelha(const QTableWidget* grade, int linha) {
     const QTableWidgetItem* item = grade->item(linha, 0);
     return item != nullptr && item->foreground().color() == VermelhoConferencia;
 }
+
+bool LinhaAmarela(const QTableWidget* grade, int linha) {
+    const QTableWidgetItem* item = grade->item(linha, 0);
+    return item != nullptr && item->background().color() == FundoAviso;
+}

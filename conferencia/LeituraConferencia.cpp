@@ -7,6 +7,7 @@
 #include "base/Dialogos.h"
 #include "base/Erro.h"
 #include "base/Utilitarios.h"
+#include "conferencia/CamposBanco.h"
 #include "conferencia/RegistrosForaDoBanco.h"
 #include "data/DataSet.h"
 #include "screens/ConsultaTurno.h"
@@ -26,52 +27,6 @@ class TSemDialogos final : public TDialogos {
     TResposta Mensagem(TTipoMensagem, const QString&, TBotoes) override { return TResposta::Nao; }
 };
 
-std::optional<TTurnoConferencia> TurnoDaLinha(const TDataSet& d, bool aberto,
-                                              const QDateTime& agora) {
-    if (d.IsNull(QStringLiteral("DtMovimento")) || d.IsNull(QStringLiteral("HrAbertura")))
-        return std::nullopt;
-    TTurnoConferencia t;
-    t.Controle = Trim(d.AsString(QStringLiteral("Controle")));
-    t.Descricao = Trim(d.AsString(QStringLiteral("Descricao")));
-    t.Vendedor = Trim(d.AsString(QStringLiteral("Nome")));
-    t.Aberto = aberto;
-    t.Inicio = QDateTime(d.AsDate(QStringLiteral("DtMovimento")),
-                         d.AsDateTime(QStringLiteral("HrAbertura")).time());
-    // The closing time as the station closed it; else the planned end; a
-    // shift with neither runs until now.
-    QTime fechamento;
-    const QString hrFechamento = Trim(d.AsString(QStringLiteral("HrFechamento")));
-    if (!d.IsNull(QStringLiteral("DtFechamento")) && !hrFechamento.isEmpty()) {
-        try {
-            fechamento = StrToTime(hrFechamento);
-        } catch (const EErro&) {
-            fechamento = QTime();
-        }
-    }
-    if (fechamento.isValid())
-        t.Fim = QDateTime(d.AsDate(QStringLiteral("DtFechamento")), fechamento);
-    else if (!d.IsNull(QStringLiteral("DtTermino")) && !d.IsNull(QStringLiteral("HrTermino")))
-        t.Fim = QDateTime(d.AsDate(QStringLiteral("DtTermino")),
-                          d.AsDateTime(QStringLiteral("HrTermino")).time());
-    else
-        t.Fim = agora;
-    return t;
-}
-
-// "hh:mm:ss" as stored; anything else is the day's start. Read digit by
-// digit: a month holds a few hundred thousand of them.
-QTime HoraDe(const QString& texto) {
-    const auto digitos = [&texto](qsizetype i) {
-        const int d1 = texto[i].digitValue();
-        const int d2 = texto[i + 1].digitValue();
-        return d1 < 0 || d2 < 0 ? -1 : d1 * 10 + d2;
-    };
-    if (texto.size() < 8 || texto[2] != QLatin1Char(':') || texto[5] != QLatin1Char(':'))
-        return QTime(0, 0);
-    const QTime h(digitos(0), digitos(3), digitos(6));
-    return h.isValid() ? h : QTime(0, 0);
-}
-
 QHash<QString, std::size_t> IndicePorBico(const std::vector<TBicoLivro>& bicos) {
     QHash<QString, std::size_t> indice;
     for (std::size_t i = 0; i < bicos.size(); ++i)
@@ -82,10 +37,13 @@ QHash<QString, std::size_t> IndicePorBico(const std::vector<TBicoLivro>& bicos) 
 // Field names as the dataset keeps them, so no copy is made per row.
 void AcrescentaAbastecimento(const TDataSet& d, TBicoLivro& bico) {
     TAbastecimentoLivro a;
-    a.Momento =
-        QDateTime(d.AsDate(QStringLiteral("DATA")), HoraDe(d.AsString(QStringLiteral("HORA"))));
-    a.Ordem = qint64(d.AsInteger(QStringLiteral("SEQUENCIA"))) * 10000 +
-              d.AsInteger(QStringLiteral("ID"));
+    // As the concentrator's clock read it, with no time zone: the book only
+    // compares clock readings (TLivroEncerrantes::Segundos), and a local time
+    // asks the system for its zone, a file lookup, at every row.
+    a.Momento = QDateTime(d.AsDate(QStringLiteral("DATA")),
+                          HoraAbastecimento(d.AsString(QStringLiteral("HORA"))), Qt::UTC);
+    a.Registro = d.AsInteger(QStringLiteral("ID"));
+    a.Ordem = qint64(d.AsInteger(QStringLiteral("SEQUENCIA"))) * 10000 + a.Registro;
     a.Litros = d.AsFloat(QStringLiteral("LITRAGEM"));
     // NULL and 0 alike: no totalizer.
     const double encerrante = d.AsFloat(QStringLiteral("ENCERRANTEFINAL"));
@@ -99,15 +57,20 @@ void AcrescentaAbastecimento(const TDataSet& d, TBicoLivro& bico) {
     bico.Abastecimentos.push_back(a);
 }
 
-bool LeituraValida(const std::optional<TLeituraLivro>& l) {
-    return l && l->Final > 0 &&
-           (std::abs(l->Final - l->Inicial) >= 5e-4 || std::abs(l->Saida) >= 5e-4);
+bool LeituraValida(const TLeituraLivro& l) {
+    return l.Final > 0 && l.Momento.isValid() &&
+           (std::abs(l.Final - l.Inicial) >= 5e-4 || std::abs(l.Saida) >= 5e-4);
 }
 
 }  // namespace
 
 TLeitorConferencia::TLeitorConferencia(TConexao& conexao, QString diretorioPrograma)
     : m_conexao(conexao), m_diretorio(std::move(diretorioPrograma)) {}
+
+double TLeitorConferencia::Capacidade() const {
+    return TLivroEncerrantes::Capacidade(m_diretorio.isEmpty() ? TLivroEncerrantes::DigitosPadrao
+                                                               : DigitosEncerrante(m_diretorio));
+}
 
 void TLeitorConferencia::Progresso(const QString& texto) const {
     if (m_progresso)
@@ -119,7 +82,7 @@ std::optional<TTurnoConferencia> TLeitorConferencia::TurnoAberto(TDataSet& mvTur
     TSemDialogos semDialogos;
     if (!BuscaTurnoAberto(mvTurno, DateToStr(agora.date()), TimeToStr(agora.time()), semDialogos))
         return std::nullopt;
-    return TurnoDaLinha(mvTurno, true, agora);
+    return TurnoDaLinha(mvTurno, true);
 }
 
 std::vector<TTurnoConferencia> TLeitorConferencia::TurnosRecentes(const QDateTime& agora) {
@@ -130,14 +93,16 @@ std::vector<TTurnoConferencia> TLeitorConferencia::TurnosRecentes(const QDateTim
     turnos.Open();
     std::vector<TTurnoConferencia> lista;
     for (turnos.First(); !turnos.Eof(); turnos.Next()) {
-        if (auto t = TurnoDaLinha(turnos, false, agora))
+        if (auto t = TurnoDaLinha(turnos, false))
             lista.push_back(std::move(*t));
     }
+    std::reverse(lista.begin(), lista.end());
+    FechaTurnosSemFim(lista, agora);
+    std::reverse(lista.begin(), lista.end());
     return lista;
 }
 
-std::optional<TTurnoConferencia> TLeitorConferencia::TurnoAnterior(const TTurnoConferencia& turno,
-                                                                   const QDateTime& agora) {
+std::optional<TTurnoConferencia> TLeitorConferencia::TurnoAnterior(const TTurnoConferencia& turno) {
     // A few of the same day or before, compared here: the opening time is a
     // time of day kept in a date column.
     TDataSet turnos;
@@ -149,20 +114,43 @@ std::optional<TTurnoConferencia> TLeitorConferencia::TurnoAnterior(const TTurnoC
     turnos.Open();
     std::optional<TTurnoConferencia> anterior;
     for (turnos.First(); !turnos.Eof(); turnos.Next()) {
-        auto t = TurnoDaLinha(turnos, false, agora);
+        auto t = TurnoDaLinha(turnos, false);
         if (t && t->Controle != turno.Controle && t->Inicio < turno.Inicio &&
             (!anterior || anterior->Inicio < t->Inicio))
             anterior = std::move(t);
     }
+    if (anterior && !anterior->Fim.isValid())
+        anterior->Fim = turno.Inicio;
     return anterior;
+}
+
+std::optional<QDateTime> TLeitorConferencia::InicioDoSeguinte(const TTurnoConferencia& turno,
+                                                              const QDateTime& agora) {
+    TDataSet turnos;
+    turnos.SetConnection(&m_conexao);
+    turnos.SetSQL(SelectTurnos.arg(QStringLiteral("FIRST 10")) +
+                  QStringLiteral("AND MVTURNO.DTMOVIMENTO >= :PDia "
+                                 "ORDER BY MVTURNO.DTMOVIMENTO, MVTURNO.HRABERTURA"));
+    turnos.ParamDate(QStringLiteral("PDia"), turno.Inicio.date());
+    turnos.Open();
+    std::optional<QDateTime> seguinte;
+    for (turnos.First(); !turnos.Eof(); turnos.Next()) {
+        const auto t = TurnoDaLinha(turnos, false);
+        if (t && t->Controle != turno.Controle && t->Inicio > turno.Inicio && t->Inicio <= agora &&
+            (!seguinte || t->Inicio < *seguinte))
+            seguinte = t->Inicio;
+    }
+    return seguinte;
 }
 
 TDadosLivro TLeitorConferencia::LeTurno(const TTurnoConferencia& turno, const QDateTime& agora) {
     Progresso(QStringLiteral("Aguarde, lendo os bicos e as leituras do turno..."));
     std::vector<TTurnoConferencia> turnos;
-    if (auto anterior = TurnoAnterior(turno, agora))
+    if (auto anterior = TurnoAnterior(turno))
         turnos.push_back(std::move(*anterior));
     turnos.push_back(turno);
+    if (!turnos.back().Fim.isValid())
+        turnos.back().Fim = InicioDoSeguinte(turno, agora).value_or(agora);
     const int primeiro = int(turnos.size()) - 1;
     return Le(std::move(turnos), primeiro);
 }
@@ -180,16 +168,19 @@ TDadosLivro TLeitorConferencia::LePeriodo(const QDate& de, const QDate& ate,
     mvTurno.Open();
     std::vector<TTurnoConferencia> turnos;
     for (mvTurno.First(); !mvTurno.Eof(); mvTurno.Next()) {
-        if (auto t = TurnoDaLinha(mvTurno, false, agora))
+        if (auto t = TurnoDaLinha(mvTurno, false))
             turnos.push_back(std::move(*t));
     }
     std::stable_sort(
         turnos.begin(), turnos.end(),
         [](const TTurnoConferencia& a, const TTurnoConferencia& b) { return a.Inicio < b.Inicio; });
     if (turnos.empty())
-        return {turnos, 0, LeBicos(), LeNomePosto()};
+        return {turnos, 0, LeBicos(), LeNomePosto(), Capacidade()};
+    if (!turnos.back().Fim.isValid())
+        turnos.back().Fim = InicioDoSeguinte(turnos.back(), agora).value_or(agora);
+    FechaTurnosSemFim(turnos, agora);
     int primeiro = 0;
-    if (auto anterior = TurnoAnterior(turnos.front(), agora)) {
+    if (auto anterior = TurnoAnterior(turnos.front())) {
         turnos.insert(turnos.begin(), std::move(*anterior));
         primeiro = 1;
     }
@@ -202,24 +193,26 @@ TDadosLivro TLeitorConferencia::Le(std::vector<TTurnoConferencia> turnos, int pr
     dados.Primeiro = primeiro;
     dados.Bicos = LeBicos();
     dados.NomePosto = LeNomePosto();
-    for (TBicoLivro& b : dados.Bicos)
-        b.Leituras.resize(dados.Turnos.size());
-    LeLeituras(dados);
+    dados.Capacidade = Capacidade();
+    // A changeover's reading may come up to the window after it, filed under
+    // any shift.
+    const qint64 janela = TLivroEncerrantes::JanelaLeituraSegundos;
+    LeLeituras(dados, dados.Turnos.front().Inicio.addSecs(-janela),
+               dados.Turnos.back().Fim.addSecs(janela));
 
     // From the earliest reading that opens the first shift to the latest
     // that closes the last, with room for fuelings the totalizers move
     // across a reading.
-    QDateTime de = dados.Turnos[std::size_t(primeiro)].Inicio;
-    QDateTime ate = dados.Turnos.back().Fim;
+    QDateTime de = dados.Turnos[std::size_t(primeiro)].Inicio.addSecs(-janela);
+    QDateTime ate = dados.Turnos.back().Fim.addSecs(janela);
     for (const TBicoLivro& b : dados.Bicos) {
-        for (std::size_t k = 0; k < b.Leituras.size(); ++k) {
-            const auto& l = b.Leituras[k];
-            if (!l || !l->Momento.isValid())
+        for (const TLeituraLivro& l : b.Leituras) {
+            if (!l.Momento.isValid())
                 continue;
-            if (int(k) < primeiro)
-                de = std::min(de, l->Momento);
+            if (l.Turno >= 0 && l.Turno < primeiro)
+                de = std::min(de, l.Momento);
             else
-                ate = std::max(ate, l->Momento);
+                ate = std::max(ate, l.Momento);
         }
     }
     de = de.addSecs(-TLivroEncerrantes::MargemSegundos);
@@ -278,11 +271,45 @@ QString TLeitorConferencia::LeNomePosto() {
     return {};
 }
 
-void TLeitorConferencia::LeLeituras(TDadosLivro& dados) {
+void TLeitorConferencia::LeLeituras(TDadosLivro& dados, const QDateTime& de, const QDateTime& ate) {
     QHash<QString, int> turnoPorControle;
     for (std::size_t k = 0; k < dados.Turnos.size(); ++k)
         turnoPorControle.insert(dados.Turnos[k].Controle, int(k));
     const QHash<QString, std::size_t> bicos = IndicePorBico(dados.Bicos);
+    const QString select = QStringLiteral(
+        "Select CodTurno, CodBico, EncerranteIni, EncerranteFim, Saida, DataLeitura, "
+        "HoraLeitura From MvEncerrantes Where CodEmpresa = :PCodEmpresa And ");
+    const auto guarda = [&](const TDataSet& leituras, bool porData) {
+        const QString controle = Trim(leituras.AsString(QStringLiteral("CodTurno")));
+        const auto bico = bicos.constFind(Trim(leituras.AsString(QStringLiteral("CodBico"))));
+        const auto turno = turnoPorControle.constFind(controle);
+        // Read already with its shift.
+        if (bico == bicos.cend() || (porData && turno != turnoPorControle.cend()))
+            return;
+        TLeituraLivro l;
+        l.Inicial = leituras.AsFloat(QStringLiteral("EncerranteIni"));
+        l.Final = leituras.AsFloat(QStringLiteral("EncerranteFim"));
+        l.Saida = leituras.AsFloat(QStringLiteral("Saida"));
+        l.Turno = turno == turnoPorControle.cend() ? -1 : *turno;
+        l.Controle = controle;
+        if (leituras.IsNull(QStringLiteral("DataLeitura"))) {
+            // No date: taken as the end of the shift it was filed under.
+            if (l.Turno >= 0)
+                l.Momento = dados.Turnos[std::size_t(l.Turno)].Fim;
+        } else {
+            l.Momento = leituras.AsDateTime(QStringLiteral("DataLeitura"));
+            const QString hora = Trim(leituras.AsString(QStringLiteral("HoraLeitura")));
+            const QTime lida = HoraEscrita(hora);
+            if (lida.isValid()) {
+                l.Momento.setTime(lida);
+            } else if (!hora.isEmpty() && l.Momento.time() == QTime(0, 0)) {
+                // Neither column says when: named, and not used.
+                l.Momento = QDateTime();
+                l.HoraIlegivel = hora;
+            }
+        }
+        dados.Bicos[*bico].Leituras.push_back(l);
+    };
     // The totalizer screen files every reading under company "00", with the
     // shift's Controle; a few shifts a statement keeps its text short.
     constexpr std::size_t PorVez = 100;
@@ -293,36 +320,24 @@ void TLeitorConferencia::LeLeituras(TDadosLivro& dados) {
             parametros << QStringLiteral(":PT%1").arg(k - inicio);
         TDataSet leituras;
         leituras.SetConnection(&m_conexao);
-        leituras.SetSQL(QStringLiteral("Select CodTurno, CodBico, EncerranteIni, EncerranteFim, "
-                                       "Saida, DataLeitura, HoraLeitura From MvEncerrantes "
-                                       "Where CodEmpresa = :PCodEmpresa And CodTurno In (") +
+        leituras.SetSQL(select + QStringLiteral("CodTurno In (") +
                         parametros.join(QStringLiteral(", ")) + QLatin1Char(')'));
         leituras.ParamText(QStringLiteral("PCodEmpresa"), QStringLiteral("00"));
         for (std::size_t k = inicio; k < fim; ++k)
             leituras.ParamText(QStringLiteral("PT%1").arg(k - inicio), dados.Turnos[k].Controle);
         leituras.Open();
-        for (leituras.First(); !leituras.Eof(); leituras.Next()) {
-            const auto turno =
-                turnoPorControle.constFind(Trim(leituras.AsString(QStringLiteral("CodTurno"))));
-            const auto bico = bicos.constFind(Trim(leituras.AsString(QStringLiteral("CodBico"))));
-            if (turno == turnoPorControle.cend() || bico == bicos.cend())
-                continue;
-            TLeituraLivro l;
-            l.Inicial = leituras.AsFloat(QStringLiteral("EncerranteIni"));
-            l.Final = leituras.AsFloat(QStringLiteral("EncerranteFim"));
-            l.Saida = leituras.AsFloat(QStringLiteral("Saida"));
-            if (!leituras.IsNull(QStringLiteral("DataLeitura"))) {
-                l.Momento = leituras.AsDateTime(QStringLiteral("DataLeitura"));
-                const QString hora = Trim(leituras.AsString(QStringLiteral("HoraLeitura")));
-                if (!hora.isEmpty())
-                    l.Momento.setTime(HoraDe(hora));
-            }
-            // No key on the table: of two rows, the later reading.
-            auto& lugar = dados.Bicos[*bico].Leituras[std::size_t(*turno)];
-            if (!lugar || !lugar->Momento.isValid() || lugar->Momento <= l.Momento)
-                lugar = l;
-        }
+        for (leituras.First(); !leituras.Eof(); leituras.Next())
+            guarda(leituras, false);
     }
+    TDataSet outras;
+    outras.SetConnection(&m_conexao);
+    outras.SetSQL(select + QStringLiteral("DataLeitura Between :PDe And :PAte"));
+    outras.ParamText(QStringLiteral("PCodEmpresa"), QStringLiteral("00"));
+    outras.ParamDateTime(QStringLiteral("PDe"), de);
+    outras.ParamDateTime(QStringLiteral("PAte"), ate);
+    outras.Open();
+    for (outras.First(); !outras.Eof(); outras.Next())
+        guarda(outras, true);
 }
 
 void TLeitorConferencia::LeAbastecimentos(TDadosLivro& dados, const QDateTime& de,
@@ -353,11 +368,15 @@ void TLeitorConferencia::LeUltimosAntes(TDadosLivro& dados, const QDate& antesDe
     QStringList faltam;
     for (const TBicoLivro& b : dados.Bicos) {
         // A reading before the shift opens it; nothing else is needed.
-        if (primeiro > 0 && LeituraValida(b.Leituras[primeiro - 1]))
+        if (std::any_of(b.Leituras.begin(), b.Leituras.end(), [&](const TLeituraLivro& l) {
+                return LeituraValida(l) && l.Momento <= inicio;
+            }))
             continue;
         const bool tem = std::any_of(
-            b.Abastecimentos.begin(), b.Abastecimentos.end(),
-            [&](const TAbastecimentoLivro& a) { return a.Encerrante && a.Momento < inicio; });
+            b.Abastecimentos.begin(), b.Abastecimentos.end(), [&](const TAbastecimentoLivro& a) {
+                return a.Encerrante &&
+                       TLivroEncerrantes::Segundos(a.Momento) < TLivroEncerrantes::Segundos(inicio);
+            });
         if (!tem)
             faltam << b.CodBico;
     }

@@ -18,6 +18,8 @@ struct TDadosLivro {
     int Primeiro = 0;  // the ones before only lend their closing readings
     std::vector<TBicoLivro> Bicos;
     QString NomePosto;  // ParaPosto.NomePosto, where the database has it
+    // Where the station's counters pass their top.
+    double Capacidade = TLivroEncerrantes::Capacidade(TLivroEncerrantes::DigitosPadrao);
 };
 
 // Reads the book's data from the station database and, through the
@@ -51,12 +53,17 @@ class TLeitorConferencia final {
 
   private:
     void Progresso(const QString& texto) const;
-    std::optional<TTurnoConferencia> TurnoAnterior(const TTurnoConferencia& turno,
-                                                   const QDateTime& agora);
+    double Capacidade() const;
+    std::optional<TTurnoConferencia> TurnoAnterior(const TTurnoConferencia& turno);
+    // When the shift that opened after `turno`; none when no shift did.
+    std::optional<QDateTime> InicioDoSeguinte(const TTurnoConferencia& turno,
+                                              const QDateTime& agora);
     TDadosLivro Le(std::vector<TTurnoConferencia> turnos, int primeiro);
     std::vector<TBicoLivro> LeBicos();
     QString LeNomePosto();
-    void LeLeituras(TDadosLivro& dados);
+    // The rows filed under the book's shifts, and those of other shifts
+    // read between `de` and `ate`.
+    void LeLeituras(TDadosLivro& dados, const QDateTime& de, const QDateTime& ate);
     void LeAbastecimentos(TDadosLivro& dados, const QDateTime& de, const QDateTime& ate);
     // For the nozzles the window held nothing before the first shift of:
     // the day of each one's last fueling with a totalizer before the window

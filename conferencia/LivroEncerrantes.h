@@ -8,10 +8,11 @@
 // The book of totalizer readings, from plain data: no database, no files.
 // A reading is a moment and a point on a nozzle's totalizer; a fueling is a
 // stretch of it (its closing totalizer less its litres, to its closing
-// totalizer). Each shift of a nozzle runs from its opening to its closing
-// point, and every gap between consecutive points is judged on its own.
+// totalizer). Each nozzle's points and stretches are put in the order the
+// counter went, split where it passed its top or went back; the shifts cut
+// that chain at their changeovers, and every gap in it is judged.
 
-// A work shift: the fuelings between its opening and its closing belong to it.
+// A work shift: the fuelings its clock times fall in belong to it.
 struct TTurnoConferencia {
     QString Controle;
     QString Descricao;  // Turnos.Descricao
@@ -35,8 +36,11 @@ struct TRegistroForaDoBanco {
 };
 
 struct TAbastecimentoLivro {
-    QDateTime Momento;  // when it ended (Data, Hora)
+    // When it ended (Data, Hora), as the clock read it: compared only
+    // through Segundos, whatever its time zone.
+    QDateTime Momento;
     qint64 Ordem = 0;   // the concentrator's order, for the same second
+    int Registro = 0;   // the concentrator's register number (MvAbast.Id)
     double Litros = 0;
     // At its end; none where the row holds NULL or 0 (typed in by hand, or
     // from before the concentrator).
@@ -46,12 +50,18 @@ struct TAbastecimentoLivro {
     double Inicio() const { return Encerrante.value_or(0) - Litros; }
 };
 
-// What the totalizer screen filed under a shift (MvEncerrantes).
+// What the totalizer screen filed (MvEncerrantes): a point of the chain
+// wherever its moment puts it, whatever shift it was filed under.
 struct TLeituraLivro {
-    QDateTime Momento;   // invalid when the row does not say
-    double Inicial = 0;  // EncerranteIni: only the start it proposed
+    // Invalid when the row gives no time that can be read.
+    QDateTime Momento;
+    double Inicial = 0;  // EncerranteIni: only the start the screen proposed
     double Final = 0;    // EncerranteFim: the reading
     double Saida = 0;
+    int Turno = -1;    // the book's shift it was filed under; -1 for another
+    QString Controle;  // the shift it was filed under
+    // HoraLeitura as written where it is no time.
+    QString HoraIlegivel;
 };
 
 // One nozzle and all the book knows of it.
@@ -63,18 +73,17 @@ struct TBicoLivro {
     QString Produto;
     double PrecoAtual = 0;  // Bombas.PrecoVenda: for missing litres with no fueling near
     std::vector<TAbastecimentoLivro> Abastecimentos;  // any order
-    // One per shift of the book, in its order.
-    std::vector<std::optional<TLeituraLivro>> Leituras;
+    std::vector<TLeituraLivro> Leituras;              // any order
     std::vector<TRegistroForaDoBanco> ForaDoBanco;
     // A reading taken from the concentrator now; closes the open shift
-    // where nothing was filed under it.
+    // where no reading does.
     std::optional<double> LidoAgora;
 };
 
 enum class TOrigem {
-    Leitura,                // filed under the shift (or, for an opening, the one before)
+    Leitura,                // a reading
     LeituraAgora,           // read from the concentrator now
-    UltimoAntes,            // the last fueling before the shift with a totalizer
+    UltimoAntes,            // the last point before the shift
     Proposto,               // MvEncerrantes.EncerranteIni of the shift
     PrimeiroAbastecimento,  // the first fueling's own start: a weak opening
     UltimoGravado,          // the last stored fueling's end
@@ -87,34 +96,51 @@ enum class TTipoCausa {
     Concentrador,      // beyond the last stored fueling, up to a reading now
     SemAbastecimento,  // the totalizer moved with no fueling
     Recuo,             // the totalizer went back: a reset or a board swapped
+    Repetido,          // a fueling stored twice
     NaoIdentificada,
 };
 
 struct TCausa {
     TTipoCausa Tipo;
     double Litros = 0;
-    int Quantos = 0;  // records, for the journal and the kept ones
+    int Quantos = 0;  // records, for the journal, the kept and the repeated ones
+    // A repeated record: the first one's register and the two times.
+    int Registro = 0;
+    QDateTime Momento = {};
+    QDateTime Outro = {};
 };
 
 enum class TTipoAviso {
-    SemLeitura,             // nothing filed under the shift
-    LeituraDesconsiderada,  // a row filed without reading, unlike the fuelings
-    LeituraMenor,           // lower than the reading before
+    SemLeitura,             // no reading closes the shift
+    LeituraDesconsiderada,  // a row filed without reading, unlike the chain
+    HoraIlegivel,           // a reading whose time cannot be read: not used
     AberturaFraca,          // a fueling lost before the first cannot be seen
+    SemPontos,              // nothing in the shift: its closing is not checked
     LeituraDuranteAbastecimento,
+    LeituraNoMeio,        // a reading far from the changeovers, checked on the way
+    LeituraDeOutroTurno,  // a changeover's reading filed under another shift
     Volta,                // the counter passed its top
     InicioForaDaLeitura,  // the first fueling does not start at the reading before
-    QuebraEntreTurnos,    // the opening is not the previous shift's closing
+    SemEncerrante,        // fuelings without totalizer placed in the gap after them
+    ArredondamentoAcumulado,
+    EntreTurnos,  // litres between the end of a shift and the start of the next
 };
 
 struct TAviso {
     TTipoAviso Tipo;
     double Litros = 0;
+    int Quantos = 0;
+    QDateTime Momento = {};
+    QString Texto = {};
 };
 
-// One nozzle in one shift.
+enum class TSituacao { Confere, NaoConferido, Diferenca };
+
+// One nozzle in one shift, or between two.
 struct TLinhaConferencia {
     int Turno = 0;  // index into the book's shifts
+    // The litres after shift Turno ended and before the next began.
+    bool EntreTurnos = false;
     QString CodBico;
     QString Descricao;
     QString CodConcentrador;
@@ -122,17 +148,21 @@ struct TLinhaConferencia {
     QString Produto;
     double Abertura = 0;
     TOrigem OrigemAbertura = TOrigem::Nenhuma;
+    QDateTime MomentoAbertura;  // of the reading, where it is one
     double Fechamento = 0;
     TOrigem OrigemFechamento = TOrigem::Nenhuma;
-    double LitrosEncerrante = 0;  // closing less opening, plus wraps, by runs across resets
+    QDateTime MomentoFechamento;
+    double LitrosEncerrante = 0;  // the counter's movement, wraps in, runs across resets apart
     double LitrosGravados = 0;
     double ValorGravado = 0;  // each fueling at its own price
     int Abastecimentos = 0;
     double Voltas = 0;          // litres added for counters that passed their top
     double Diferenca = 0;       // litres by totalizer less litres stored
     double Arredondamento = 0;  // the part of it in gaps within the tolerance
+    int Lacunas = 0;            // those gaps
     double DiferencaValor = 0;  // each gap at the price of the fueling next to it
-    bool Divergente = false;
+    bool Divergente = false;    // a cause: "diferença"
+    TSituacao Situacao = TSituacao::Confere;
     std::vector<TCausa> Causas;
     std::vector<TAviso> Avisos;
 
@@ -146,16 +176,33 @@ class TLivroEncerrantes final {
     static constexpr double Tolerancia = 0.02;
     // The most a nozzle dispenses in a minute: what a wrap may imply.
     static constexpr double VazaoMaxima = 150;
-    // A fueling this close to a reading in time may cross it where the
-    // totalizers say so (the two clocks differ).
+    // A reading this close to a fueling in time may fall inside it (read
+    // while it ran) or before it on the totalizer: the computer's clock is
+    // not the concentrator's.
     static constexpr int MargemSegundos = 3600;
+    // A reading this close to a changeover, before or after it, is the
+    // changeover's point.
+    static constexpr int JanelaLeituraSegundos = 3600;
+    // How far the computer's clock and the concentrator's may differ without
+    // a warning: a fueling this close to a changeover may fall on either
+    // side of its reading.
+    static constexpr int RelogiosSegundos = 300;
+    // A counter of six integer digits, unless the station says otherwise.
+    static constexpr int DigitosPadrao = 6;
 
     // `turnos` in order of opening; rows for those from `primeiro` on (the
-    // ones before only lend their readings), per shift, in the order of
-    // `bicos`.
+    // ones before only lend their points), per shift, in the order of
+    // `bicos`, each shift's followed by the rows between it and the next.
+    // `capacidade`: where the counter passes its top and starts again.
     static std::vector<TLinhaConferencia> Monta(const std::vector<TTurnoConferencia>& turnos,
-                                                int primeiro, const std::vector<TBicoLivro>& bicos);
+                                                int primeiro, const std::vector<TBicoLivro>& bicos,
+                                                double capacidade);
 
-    // The top of a counter that has shown `maior`: the power of ten above it.
-    static double Topo(double maior);
+    // 10 to the power of `digitos`; the default for anything out of 1 to 12.
+    static double Capacidade(int digitos);
+    // A local time as the clock reads it, in seconds: no time zone is asked
+    // (asking costs a system call per moment).
+    static qint64 Segundos(const QDateTime& momento) {
+        return momento.date().toJulianDay() * 86400 + momento.time().msecsSinceStartOfDay() / 1000;
+    }
 };

@@ -195,6 +195,10 @@ bool TFConferenciaTurno::LinhaVermelha(int linha) const {
     return ::LinhaVermelha(GridConferencia, linha);
 }
 
+bool TFConferenciaTurno::LinhaAmarela(int linha) const {
+    return ::LinhaAmarela(GridConferencia, linha);
+}
+
 void TFConferenciaTurno::HabilitaControles(bool habilitados) {
     const bool livro = NoLivro();
     CbTurno->setEnabled(habilitados && !m_turnos.empty());
@@ -236,10 +240,8 @@ void TFConferenciaTurno::Confere() {
     tempo.start();
     m_conferencia->Confere(m_turnos[std::size_t(indice)], Ambiente().Relogio->Agora());
     m_conferida = true;
-    const int divergentes = m_conferencia->Divergentes();
     m_resumo = QStringLiteral("%1 bicos conferidos, ").arg(m_conferencia->Linhas().size()) +
-               (divergentes == 0 ? QStringLiteral("todos conferem")
-                                 : QStringLiteral("%1 com diferença").arg(divergentes)) +
+               ResumoSituacoes(m_conferencia->Total(), QStringLiteral("todos conferem")) +
                QStringLiteral(" (%1 s)").arg(
                    FormatFloat(QStringLiteral("0.0"), double(tempo.elapsed()) / 1000.0));
     Mostra();
@@ -257,13 +259,13 @@ void TFConferenciaTurno::Mostra() {
     // Where each end comes from, in full, on the numbers themselves.
     for (std::size_t i = 0; i < linhas.size(); ++i) {
         const int linha = int(i);
-        GridConferencia->item(linha, TColunaTurno::Inicial)
-            ->setToolTip(TextoOrigem(linhas[i].OrigemAbertura, true));
-        GridConferencia->item(linha, TColunaTurno::Final)
-            ->setToolTip(TextoOrigem(linhas[i].OrigemFechamento, false));
+        const TLinhaConferencia& l = linhas[i];
+        const QString abertura = OrigemCompleta(l.OrigemAbertura, l.MomentoAbertura);
+        const QString fechamento = OrigemCompleta(l.OrigemFechamento, l.MomentoFechamento);
+        GridConferencia->item(linha, TColunaTurno::Inicial)->setToolTip(abertura);
+        GridConferencia->item(linha, TColunaTurno::Final)->setToolTip(fechamento);
         GridConferencia->item(linha, TColunaTurno::Origem)
-            ->setToolTip(TextoOrigem(linhas[i].OrigemAbertura, true) + QStringLiteral(" / ") +
-                         TextoOrigem(linhas[i].OrigemFechamento, false));
+            ->setToolTip(abertura + QStringLiteral(" / ") + fechamento);
     }
     QChart* anterior = GraficoConferencia->chart();
     GraficoConferencia->setChart(GraficoPorBico(linhas));
@@ -307,9 +309,9 @@ void TFConferenciaTurno::BtLerEncerrantesClick() {
     if (!invalidas.isEmpty())
         m_resumo +=
             QStringLiteral("; leitura inválida nos bicos ") + invalidas.join(QStringLiteral(", "));
-    const int divergentes = m_conferencia->Divergentes();
-    m_resumo += divergentes == 0 ? QStringLiteral(": todos conferem.")
-                                 : QStringLiteral(": %1 com diferença.").arg(divergentes);
+    m_resumo += QStringLiteral(": ") +
+                ResumoSituacoes(m_conferencia->Total(), QStringLiteral("todos conferem")) +
+                QLatin1Char('.');
     Mostra();
 }
 

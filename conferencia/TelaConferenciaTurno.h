@@ -72,6 +72,8 @@ class TFConferenciaTurno final : public TFrmBasico {
     // Grid rows from 0; the last one of the shift's is the total.
     QString Celula(int linha, int coluna) const;
     bool LinhaVermelha(int linha) const;
+    // Not checked: an end that is no point, or rounding that adds up.
+    bool LinhaAmarela(int linha) const;
 
   protected:
     void showEvent(QShowEvent* evento) override;

@@ -104,6 +104,10 @@ QString TAbaLivroEncerrantes::CelulaLivro(int linha, int coluna) const {
     return TextoCelula(GridLivro, linha, coluna);
 }
 
+bool TAbaLivroEncerrantes::LinhaAmarela(int linha) const {
+    return ::LinhaAmarela(GridLivro, linha);
+}
+
 void TAbaLivroEncerrantes::Abre(const QDate& de, const QDate& ate, const QDateTime& agora) {
     if (ate < de)
         throw EErro(QStringLiteral("A data final do período é anterior à inicial."));
@@ -114,12 +118,10 @@ void TAbaLivroEncerrantes::Abre(const QDate& de, const QDate& ate, const QDateTi
     tempo.start();
     m_livro->Abre(de, ate, agora);
     m_livroAberto = true;
-    const int divergentes = m_livro->Divergentes();
     m_resumo = QStringLiteral("%1 turnos, %2 linhas, ")
                    .arg(m_livro->Turnos().size())
                    .arg(m_livro->Linhas().size()) +
-               (divergentes == 0 ? QStringLiteral("todas conferem")
-                                 : QStringLiteral("%1 com diferença").arg(divergentes)) +
+               ResumoSituacoes(m_livro->Total(), QStringLiteral("todas conferem"), true) +
                QStringLiteral(" (%1 s)").arg(
                    FormatFloat(QStringLiteral("0.0"), double(tempo.elapsed()) / 1000.0));
     Mostra();

@@ -51,6 +51,7 @@ class TAbaLivroEncerrantes final : public QWidget {
     // What the status bar says of the open book.
     QString Resumo() const;
     QString CelulaLivro(int linha, int coluna) const;
+    bool LinhaAmarela(int linha) const;
 
   private:
     void Abre(const QDate& de, const QDate& ate, const QDateTime& agora);

@@ -1,5 +1,7 @@
 #include "conferencia/TextosConferencia.h"
 
+#include <cmath>
+
 #include "base/Utilitarios.h"
 
 namespace {
@@ -13,9 +15,45 @@ QString Quantos(int n, const QString& singular, const QString& plural) {
     return QString::number(n) + QLatin1Char(' ') + (n == 1 ? singular : plural);
 }
 
+// "1 bico com diferença, 2 não conferidos"
+QString Contagem(const TTotalLivro& t, const QString& singular, const QString& plural) {
+    QStringList partes;
+    if (t.Divergentes > 0)
+        partes << Quantos(t.Divergentes, singular + QStringLiteral(" com diferença"),
+                          plural + QStringLiteral(" com diferença"));
+    if (t.NaoConferidos > 0)
+        partes << Quantos(t.NaoConferidos, QStringLiteral("não conferido"),
+                          QStringLiteral("não conferidos"));
+    return partes.join(QStringLiteral(", "));
+}
+
+TEstiloLinha Estilo(TSituacao situacao) {
+    switch (situacao) {
+        case TSituacao::Diferenca:
+            return TEstiloLinha::Vermelha;
+        case TSituacao::NaoConferido:
+            return TEstiloLinha::Aviso;
+        case TSituacao::Confere:
+            break;
+    }
+    return TEstiloLinha::Normal;
+}
+
+QString DataHora(const QDateTime& m) {
+    return DateToStr(m.date()) + QLatin1Char(' ') + TimeToStr(m.time());
+}
+
+// A reading's moment in a narrow column: day, month, hour and minute.
+QString Curto(TOrigem origem, const QDateTime& momento) {
+    const QString texto = TextoOrigemCurto(origem);
+    return momento.isValid()
+               ? texto + QLatin1Char(' ') + momento.toString(QStringLiteral("dd/MM HH:mm"))
+               : texto;
+}
+
 QString Origens(const TLinhaConferencia& l) {
-    return TextoOrigemCurto(l.OrigemAbertura) + QStringLiteral(" / ") +
-           TextoOrigemCurto(l.OrigemFechamento);
+    return Curto(l.OrigemAbertura, l.MomentoAbertura) + QStringLiteral(" / ") +
+           Curto(l.OrigemFechamento, l.MomentoFechamento);
 }
 
 }  // namespace
@@ -49,7 +87,7 @@ struct TNomeOrigem {
     const char* Curto;
 };
 constexpr TNomeOrigem kNomesOrigem[] = {
-    {TOrigem::Leitura, "leitura do turno (Tirar Encerrantes)", "leitura"},
+    {TOrigem::Leitura, "leitura (Tirar Encerrantes)", "leitura"},
     {TOrigem::LeituraAgora, "leitura do concentrador agora", "concentrador"},
     {TOrigem::UltimoAntes, "último abastecimento antes do turno", "últ. antes"},
     {TOrigem::Proposto, "inicial proposto na linha do turno em MvEncerrantes", "proposto"},
@@ -69,11 +107,17 @@ const TNomeOrigem& NomeOrigem(TOrigem origem) {
 
 }  // namespace
 
-QString TextoOrigem(TOrigem origem, bool abertura) {
-    // The opening's reading is the one taken when the shift before closed.
-    if (origem == TOrigem::Leitura && abertura)
-        return QStringLiteral("leitura do turno anterior (Tirar Encerrantes)");
+QString TextoOrigem(TOrigem origem) {
     return QString::fromUtf8(NomeOrigem(origem).Texto);
+}
+
+QString MomentoLeitura(const QDateTime& momento) {
+    return momento.isValid() ? DataHora(momento) : QString();
+}
+
+QString OrigemCompleta(TOrigem origem, const QDateTime& momento) {
+    return momento.isValid() ? TextoOrigem(origem) + QStringLiteral(" de ") + DataHora(momento)
+                             : TextoOrigem(origem);
 }
 
 QString TextoOrigemCurto(TOrigem origem) {
@@ -98,6 +142,16 @@ QString TextoCausa(const TCausa& c) {
         case TTipoCausa::Recuo:
             return QStringLiteral("o encerrante recuou %1 l (antes e depois conferidos à parte)")
                 .arg(litros);
+        case TTipoCausa::Repetido: {
+            const QString outro =
+                c.Outro.date() == c.Momento.date() ? TimeToStr(c.Outro.time()) : DataHora(c.Outro);
+            const QString vezes = QStringLiteral("%1 l gravados de novo (%2 e %3)")
+                                      .arg(litros, DataHora(c.Momento), outro);
+            if (c.Quantos == 1)
+                return QStringLiteral("registro %1 repetido: ").arg(c.Registro) + vezes;
+            return QStringLiteral("%1 registros repetidos: ").arg(c.Quantos) + vezes.chopped(1) +
+                   QStringLiteral(", o primeiro)");
+        }
         case TTipoCausa::NaoIdentificada:
             break;
     }
@@ -108,29 +162,51 @@ QString TextoAviso(const TAviso& a, const TLinhaConferencia& l) {
     const QString litros = FormataLitros(a.Litros);
     switch (a.Tipo) {
         case TTipoAviso::SemLeitura:
-            return QStringLiteral("sem leitura gravada no turno");
+            return QStringLiteral("nenhuma leitura fecha o turno");
         case TTipoAviso::LeituraDesconsiderada:
             return QStringLiteral(
                 "linha do turno sem leitura (final igual ao inicial) desconsiderada");
-        case TTipoAviso::LeituraMenor:
-            return QStringLiteral("leitura %1 l menor que a anterior").arg(litros);
+        case TTipoAviso::HoraIlegivel:
+            return a.Texto.isEmpty()
+                       ? QStringLiteral("leitura sem data: não usada")
+                       : QStringLiteral("hora da leitura ilegível (%1): leitura não usada")
+                             .arg(a.Texto);
         case TTipoAviso::AberturaFraca:
             return QStringLiteral(
                 "abertura fraca: um abastecimento perdido antes do primeiro não "
                 "aparece");
+        case TTipoAviso::SemPontos:
+            return QStringLiteral(
+                "nenhum abastecimento nem leitura: o fechamento não foi conferido");
         case TTipoAviso::LeituraDuranteAbastecimento:
             return QStringLiteral("leitura durante um abastecimento (%1 l dele neste turno)")
                 .arg(litros);
+        case TTipoAviso::LeituraNoMeio:
+            return a.Quantos == 1
+                       ? QStringLiteral("leitura de %1 no meio do turno, conferida")
+                             .arg(DataHora(a.Momento))
+                       : QStringLiteral("%1 leituras no meio do turno, conferidas").arg(a.Quantos);
+        case TTipoAviso::LeituraDeOutroTurno:
+            return QStringLiteral("fechado pela leitura gravada no turno %1").arg(a.Texto);
         case TTipoAviso::Volta:
             return QStringLiteral("o encerrante passou do máximo e recomeçou (%1 l somados)")
                 .arg(FormataLitros(l.Voltas));
         case TTipoAviso::InicioForaDaLeitura:
             return QStringLiteral("o primeiro abastecimento não começa na leitura anterior (%1 l)")
                 .arg(litros);
-        case TTipoAviso::QuebraEntreTurnos:
+        case TTipoAviso::SemEncerrante:
+            return Quantos(a.Quantos, QStringLiteral("abastecimento sem encerrante posto"),
+                           QStringLiteral("abastecimentos sem encerrante postos")) +
+                   QStringLiteral(" na lacuna seguinte (%1 l)").arg(litros);
+        case TTipoAviso::ArredondamentoAcumulado:
+            return QStringLiteral("arredondamento acumulado de %1 l em %2 lacunas (mais que %3 l)")
+                .arg(litros)
+                .arg(a.Quantos)
+                .arg(FormataLitros(TLivroEncerrantes::Tolerancia * std::sqrt(double(a.Quantos))));
+        case TTipoAviso::EntreTurnos:
             break;
     }
-    return QStringLiteral("a abertura difere do fechamento do turno anterior (%1 l)").arg(litros);
+    return QStringLiteral("litros entre o fim do turno e o início do seguinte");
 }
 
 QStringList TextosCausas(const TLinhaConferencia& l) {
@@ -151,8 +227,40 @@ QString CausasEObservacoes(const TLinhaConferencia& l) {
     return (TextosCausas(l) + TextosAvisos(l)).join(QStringLiteral("; "));
 }
 
+QString TextoSituacao(TSituacao situacao) {
+    switch (situacao) {
+        case TSituacao::Diferenca:
+            return QStringLiteral("diferença");
+        case TSituacao::NaoConferido:
+            return QStringLiteral("não conferido");
+        case TSituacao::Confere:
+            break;
+    }
+    return QStringLiteral("confere");
+}
+
 QString Situacao(const TLinhaConferencia& l) {
-    return l.Divergente ? QStringLiteral("diferença") : QStringLiteral("confere");
+    return TextoSituacao(l.Situacao);
+}
+
+QString ResumoSituacoes(const TTotalLivro& t, const QString& todos, bool linhas) {
+    if (t.Divergentes == 0 && t.NaoConferidos == 0)
+        return todos;
+    QStringList partes;
+    if (t.Divergentes > 0)
+        partes << QStringLiteral("%1 com diferença").arg(t.Divergentes);
+    if (t.NaoConferidos > 0)
+        partes << (linhas ? Quantos(t.NaoConferidos, QStringLiteral("não conferida"),
+                                    QStringLiteral("não conferidas"))
+                          : Quantos(t.NaoConferidos, QStringLiteral("não conferido"),
+                                    QStringLiteral("não conferidos")));
+    return partes.join(QStringLiteral(", "));
+}
+
+TSituacao Situacao(const TTotalLivro& t) {
+    return t.Divergentes > 0     ? TSituacao::Diferenca
+           : t.NaoConferidos > 0 ? TSituacao::NaoConferido
+                                 : TSituacao::Confere;
 }
 
 QStringList CabecalhosTurno(bool quebra) {
@@ -186,11 +294,7 @@ QStringList CamposTurno(const TLinhaConferencia& l) {
 QStringList CamposTotalTurno(const TTotalLivro& t) {
     return QStringList{QStringLiteral("Total"),          QString(), QString(), QString(), QString(),
                        FormataLitros(t.LitrosEncerrante)} +
-           Apuracao(t) +
-           QStringList{t.Divergentes == 0
-                           ? QString()
-                           : Quantos(t.Divergentes, QStringLiteral("bico com diferença"),
-                                     QStringLiteral("bicos com diferença"))};
+           Apuracao(t) + QStringList{Contagem(t, QStringLiteral("bico"), QStringLiteral("bicos"))};
 }
 
 QStringList CabecalhosLivro(bool quebra) {
@@ -208,12 +312,16 @@ QStringList CabecalhosLivro(bool quebra) {
             QStringLiteral("Diferença") + q + QStringLiteral("(l)"),
             QStringLiteral("Diferença (R$)") + q + QStringLiteral("ao preço do") + q +
                 QStringLiteral("abastecimento vizinho"),
-            QStringLiteral("Quebras, causas") + q + QStringLiteral("e observações")};
+            QStringLiteral("Causas e") + q + QStringLiteral("observações")};
+}
+
+QString TurnoDaLinha(const TLinhaConferencia& l, const TTurnoConferencia& turno) {
+    return l.EntreTurnos ? QStringLiteral("após ") + turno.Controle : turno.Controle;
 }
 
 QStringList CamposLivro(const TLinhaConferencia& l, const TTurnoConferencia& turno) {
     return {DateToStr(turno.Inicio.date()),
-            turno.Controle,
+            TurnoDaLinha(l, turno),
             l.CodBico,
             l.Produto,
             FormataLitros(l.Abertura),
@@ -238,17 +346,14 @@ QStringList CamposTotalLivro(const QString& titulo, const TTotalLivro& t) {
             FormataLitros(t.LitrosGravados),
             FormataLitros(t.Diferenca),
             FormataReais(t.DiferencaValor),
-            t.Divergentes == 0 ? QString()
-                               : Quantos(t.Divergentes, QStringLiteral("linha com diferença"),
-                                         QStringLiteral("linhas com diferença"))};
+            Contagem(t, QStringLiteral("linha"), QStringLiteral("linhas"))};
 }
 
 std::vector<TLinhaTabela> TabelaTurno(const std::vector<TLinhaConferencia>& linhas) {
     std::vector<TLinhaTabela> tabela;
     tabela.reserve(linhas.size() + 1);
     for (const TLinhaConferencia& l : linhas)
-        tabela.push_back(
-            {CamposTurno(l), l.Divergente ? TEstiloLinha::Vermelha : TEstiloLinha::Normal});
+        tabela.push_back({CamposTurno(l), Estilo(l.Situacao)});
     tabela.push_back({CamposTotalTurno(SomaLinhas(linhas)), TEstiloLinha::Total});
     return tabela;
 }
@@ -256,16 +361,9 @@ std::vector<TLinhaTabela> TabelaTurno(const std::vector<TLinhaConferencia>& linh
 std::vector<TLinhaTabela> TabelaLivro(const std::vector<TLinhaConferencia>& linhas,
                                       const std::vector<TTurnoConferencia>& turnos) {
     std::vector<TLinhaTabela> tabela;
-    for (const TLinhaConferencia& l : linhas) {
-        TEstiloLinha estilo = TEstiloLinha::Normal;
-        if (l.Divergente)
-            estilo = TEstiloLinha::Vermelha;
-        else if (l.Tem(TTipoAviso::QuebraEntreTurnos) || l.Tem(TTipoAviso::LeituraMenor) ||
-                 l.Tem(TTipoAviso::InicioForaDaLeitura) || l.Tem(TTipoAviso::SemLeitura) ||
-                 l.Tem(TTipoAviso::LeituraDesconsiderada))
-            estilo = TEstiloLinha::Aviso;
-        tabela.push_back({CamposLivro(l, turnos[std::size_t(l.Turno)]), estilo});
-    }
+    tabela.reserve(linhas.size());
+    for (const TLinhaConferencia& l : linhas)
+        tabela.push_back({CamposLivro(l, turnos[std::size_t(l.Turno)]), Estilo(l.Situacao)});
     for (const TTotalLivro& t : TotaisPorDia(linhas, turnos))
         tabela.push_back({CamposTotalLivro(QStringLiteral("Total do dia ") + DateToStr(t.Dia), t),
                           TEstiloLinha::Total});

@@ -24,15 +24,30 @@ QStringList Apuracao(const TApurado& a) {
 }
 
 // Where an opening or a closing comes from, in full and in a word or two.
-QString TextoOrigem(TOrigem origem, bool abertura);
+QString TextoOrigem(TOrigem origem);
 QString TextoOrigemCurto(TOrigem origem);
+// A reading's date and time; empty for none.
+QString MomentoLeitura(const QDateTime& momento);
+// "leitura (Tirar Encerrantes) de 24/12/2024 13:58:00"
+QString OrigemCompleta(TOrigem origem, const QDateTime& momento);
 QString TextoCausa(const TCausa& causa);
 QString TextoAviso(const TAviso& aviso, const TLinhaConferencia& linha);
 QStringList TextosCausas(const TLinhaConferencia& linha);
 QStringList TextosAvisos(const TLinhaConferencia& linha);
 // Causes first, then the notes.
 QString CausasEObservacoes(const TLinhaConferencia& linha);
+// "todos conferem", "1 com diferença", "1 com diferença, 2 não conferidos":
+// the rows summed in `total`, for the status bar.
+// `linhas`: the book's rows, feminine in Portuguese.
+QString ResumoSituacoes(const TTotalLivro& total, const QString& todos, bool linhas = false);
+// "confere", "não conferido", "diferença".
+QString TextoSituacao(TSituacao situacao);
 QString Situacao(const TLinhaConferencia& linha);
+// Of rows summed: the worst of them.
+TSituacao Situacao(const TTotalLivro& total);
+// The shift column of the period's table: "após 000010" for the litres
+// between it and the next.
+QString TurnoDaLinha(const TLinhaConferencia& linha, const TTurnoConferencia& turno);
 
 // A row of a table as the screen and the PDF show it.
 enum class TEstiloLinha { Normal, Vermelha, Total, Aviso };
@@ -88,9 +103,9 @@ QStringList CamposLivro(const TLinhaConferencia& linha, const TTurnoConferencia&
 // A total row: its title in the first columns.
 QStringList CamposTotalLivro(const QString& titulo, const TTotalLivro& total);
 
-// The tables whole: the rows, red where they differ, then the totals (for
-// the period: per day, nozzle and product, and the period's); a period row
-// with a break in the chain is marked.
+// The tables whole: the rows, red where they differ, yellow where they are
+// not checked, then the totals (for the period: per day, nozzle and product,
+// and the period's).
 std::vector<TLinhaTabela> TabelaTurno(const std::vector<TLinhaConferencia>& linhas);
 std::vector<TLinhaTabela> TabelaLivro(const std::vector<TLinhaConferencia>& linhas,
                                       const std::vector<TTurnoConferencia>& turnos);

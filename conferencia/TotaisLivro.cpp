@@ -45,7 +45,8 @@ void TTotalLivro::Soma(const TLinhaConferencia& l) {
     DiferencaValor += l.DiferencaValor;
     Abastecimentos += l.Abastecimentos;
     Linhas += 1;
-    Divergentes += l.Divergente ? 1 : 0;
+    Divergentes += l.Situacao == TSituacao::Diferenca ? 1 : 0;
+    NaoConferidos += l.Situacao == TSituacao::NaoConferido ? 1 : 0;
 }
 
 TTotalLivro SomaLinhas(const std::vector<TLinhaConferencia>& linhas) {

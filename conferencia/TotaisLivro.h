@@ -27,6 +27,7 @@ struct TTotalLivro {
     int Abastecimentos = 0;
     int Linhas = 0;
     int Divergentes = 0;
+    int NaoConferidos = 0;
 
     void Soma(const TLinhaConferencia& l);
 };

@@ -261,6 +261,7 @@ void BM_LivroDoMes(benchmark::State& state) {
     state.counters["linhas"] = double(livro.Linhas().size());
     state.counters["abastecimentos"] = livro.Total().Abastecimentos;
     state.counters["divergentes"] = livro.Divergentes();
+    state.counters["nao_conferidas"] = livro.Total().NaoConferidos;
     state.counters["litros_gravados"] = livro.Total().LitrosGravados;
     state.counters["voltas_l"] = voltas;
     state.counters["confronto_erros"] = erradas;

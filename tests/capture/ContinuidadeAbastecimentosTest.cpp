@@ -74,6 +74,13 @@ TEST(ContinuidadeAbastecimentos, UmaLinhaPorLacuna) {
          {Gravado{"02", 43, 10.01, 510}, Gravado{"02", 44, 9.99, 520.0}},
          {}},
         {"de 9999 para 1", 9998, {}, {Gravado{"01", 9999, 1, 1}, Gravado{"01", 1, 1, 2}}, {}},
+        // A board swapped or a memory cleared: the numbering starts again.
+        {"numeração que volta atrás",
+         904,
+         bicos01e02,
+         {Gravado{"01", 800, 4.322, 12350.0}, Gravado{"01", 801, 1, 12351}},
+         {QStringLiteral("Numeração dos registros do concentrador reiniciada: registro 800 "
+                         "depois do 904")}},
         {"lacuna através da volta",
          9997,
          {},

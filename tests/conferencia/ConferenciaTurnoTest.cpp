@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
 #include <optional>
 
 #include "BancoTeste.h"
@@ -17,6 +18,7 @@
 #include "capture/DiarioAbastecimentos.h"
 #include "capture/RegistrosRetidos.h"
 #include "capture/registros/Abastecimento.h"
+#include "conferencia/CamposBanco.h"
 #include "conferencia/ConferenciaTurno.h"
 #include "conferencia/ExportaConferencia.h"
 #include "conferencia/RegistrosForaDoBanco.h"
@@ -87,6 +89,8 @@ class Conferencia : public ::testing::Test {
 
     QString Programa() const { return m_pasta.filePath(QStringLiteral("prog")); }
 
+    // Registers of their own, apart from the sequence; what the pump
+    // charged cut to the cent, not litres times price.
     void Abastece(const char* bico, const QList<std::tuple<const char*, double, double>>& abs) {
         QString sql;
         for (const auto& [momento, litros, encerrante] : abs) {
@@ -94,11 +98,12 @@ class Conferencia : public ::testing::Test {
             sql += QStringLiteral(
                        "INSERT INTO MvAbast (Data, Hora, CodBico, Litragem, Valor, "
                        "PrecoUnit, Emitido, Id, Sequencia, EncerranteFinal) VALUES "
-                       "('%1', '%2', '%3', %4, %5, 5.899, 'N', 1, 1, %6);")
+                       "('%1', '%2', '%3', %4, %5, 5.899, 'N', %7, 2, %6);")
                        .arg(m[0], m[1], QLatin1String(bico))
                        .arg(litros, 0, 'f', 3)
-                       .arg(litros * 5.899, 0, 'f', 2)
-                       .arg(encerrante, 0, 'f', 3);
+                       .arg(std::floor(litros * 5.899 * 100) / 100, 0, 'f', 2)
+                       .arg(encerrante, 0, 'f', 3)
+                       .arg(m_registro++);
         }
         ExecutaSql(Banco, sql + QStringLiteral("COMMIT;"));
     }
@@ -127,6 +132,7 @@ class Conferencia : public ::testing::Test {
     }
 
   private:
+    int m_registro = 9990;
     // Before the reconciliation, which takes the folder.
     TFormatSettingsTemporario m_formato{TFormatSettings{}};
     QTemporaryDir m_pasta;
@@ -231,30 +237,118 @@ TEST_F(Conferencia, CsvDoTurnoComONomeDoPosto) {
     EXPECT_TRUE(csv.endsWith("\r\n"));
     const QStringList linhas = De1252(csv).split(QStringLiteral("\r\n"));
     const QStringList esperadas = {
-        U("Conferência do Turno"),
-        U("Posto;AUTO POSTO BOA VIAGEM"),
+        U("Conferência do Turno"), U("Posto;AUTO POSTO BOA VIAGEM"),
         U("Turno;000010;DIURNO;FRENTISTA PADRAO;24/12/2024;06:00:00;24/12/2024;13:30:00"),
         U("Conferido em;24/12/2024;15:01:02"),
-        U("Cada lacuna entre leituras e abastecimentos é julgada sozinha: até 0,020 l é "
-          "arredondamento do concentrador."),
+        U("Até 0,020 l por lacuna é arredondamento do concentrador, e n lacunas somando mais "
+          "que 0,020 l vezes raiz de n não conferem."),
         QString(),
         U("Bico;Descrição;Produto;Encerrante inicial;Origem do encerrante inicial;"
-          "Encerrante final;Origem do encerrante final;Litros pelo encerrante;"
-          "Voltas do encerrante (l);Litros gravados;Abastecimentos;Valor gravado (R$);"
-          "Diferença (l);Arredondamento (l);Diferença (R$) ao preço do abastecimento vizinho;"
-          "Situação;Causas;Observações"),
-        U("01;BICO 01 GASOLINA;GASOLINA COMUM;1000,000;último abastecimento antes do turno;"
-          "1020,000;leitura do turno (Tirar Encerrantes);20,000;0,000;15,000;2;88,49;5,000;0,000;"
-          "29,50;diferença;5,000 l sem nenhum abastecimento (salto do encerrante);"),
+          "Leitura inicial em;Encerrante final;Origem do encerrante final;Leitura final em;"
+          "Litros pelo encerrante;Voltas do encerrante (l);Litros gravados;Abastecimentos;"
+          "Valor gravado (R$);Diferença (l);Arredondamento (l);"
+          "Diferença (R$) ao preço do abastecimento vizinho;Situação;Causas;Observações"),
+        U("01;BICO 01 GASOLINA;GASOLINA COMUM;1000,000;último abastecimento antes do turno;;"
+          "1020,000;leitura (Tirar Encerrantes);24/12/2024 13:29:00;20,000;0,000;15,000;2;88,49;"
+          "5,000;0,000;29,50;diferença;5,000 l sem nenhum abastecimento (salto do encerrante);"),
+        // An end that is no point: nothing confirms the row.
         U("02;BICO 02 ETANOL;ETANOL HIDRATADO;500,000;início do primeiro abastecimento do turno "
-          "(abertura fraca);512,500;último abastecimento gravado;12,500;0,000;12,500;1;73,74;"
-          "0,000;0,000;0,00;confere;;\"sem leitura gravada no turno; abertura fraca: um "
+          "(abertura fraca);;512,500;último abastecimento gravado;;12,500;0,000;12,500;1;73,74;"
+          "0,000;0,000;0,00;não conferido;;\"nenhuma leitura fecha o turno; abertura fraca: um "
           "abastecimento perdido antes do primeiro não aparece\""),
-        U("03;BICO 03 DIESEL;OLEO DIESEL S10;0,000;sem abastecimento;0,000;sem abastecimento;"
-          "0,000;0,000;0,000;0;0,00;0,000;0,000;0,00;confere;;sem leitura gravada no turno"),
-        U("Total;;;;;;;32,500;0,000;27,500;3;162,22;5,000;0,000;29,50;diferença"),
-        QString()};
+        U("03;BICO 03 DIESEL;OLEO DIESEL S10;0,000;sem abastecimento;;0,000;sem abastecimento;;"
+          "0,000;0,000;0,000;0;0,00;0,000;0,000;0,00;não conferido;;nenhum abastecimento nem "
+          "leitura: o fechamento não foi conferido"),
+        U("Total;;;;;;;;;32,500;0,000;27,500;3;162,22;5,000;0,000;29,50;diferença"), QString()};
     EXPECT_EQ(linhas, esperadas);
+}
+
+// A shift left with neither its end nor its closing runs until the next one
+// opens, not until now.
+TEST_F(Conferencia, TurnoSemFimVaiAteOSeguinte) {
+    ExecutaSql(Banco, QStringLiteral("UPDATE MvTurno SET DtTermino = NULL, HrTermino = NULL, "
+                                     "DtFechamento = NULL, HrFechamento = NULL "
+                                     "WHERE Controle = '000009';COMMIT;"));
+    const TTurnoConferencia t = Turno(U("000009"));
+    EXPECT_EQ(t.Fim, QDateTime(QDate(2024, 12, 24), QTime(6, 0)));
+}
+
+// "hh:mm" is a time too; a time that is none is named, and the reading is
+// not taken for one at midnight.
+TEST_F(Conferencia, HoraDaLeituraEmOutraForma) {
+    Abastece("01", {{"24.12.2024 05:59:59", 2, 1000},
+                    {"24.12.2024 06:30:00", 10, 1010},
+                    {"24.12.2024 07:00:00", 5, 1015}});
+    Abastece("02", {{"24.12.2024 05:00:00", 10, 500}, {"24.12.2024 08:00:00", 12.5, 512.5}});
+    ExecutaSql(Banco,
+               QStringLiteral("INSERT INTO MvEncerrantes (CodEmpresa, CodTurno, CodBico, "
+                              "EncerranteIni, EncerranteFim, Saida, DataLeitura, HoraLeitura) "
+                              "VALUES ('00', '000010', '01', 10250.5, 1015, -9235.5, "
+                              "'24.12.2024', '13:29');"
+                              "INSERT INTO MvEncerrantes (CodEmpresa, CodTurno, CodBico, "
+                              "EncerranteIni, EncerranteFim, Saida, DataLeitura, HoraLeitura) "
+                              "VALUES ('00', '000010', '02', 8200, 490, -7710, "
+                              "'24.12.2024', 'ab:cd');COMMIT;"));
+    c.Confere(Turno(U("000010")), Agora);
+    const TLinhaConferencia& um = c.Linhas()[0];
+    EXPECT_EQ(um.OrigemFechamento, TOrigem::Leitura);
+    EXPECT_EQ(CausasEObservacoes(um), QString());
+    EXPECT_EQ(FormataLitros(um.LitrosEncerrante), U("15,000"));
+    const TLinhaConferencia& dois = c.Linhas()[1];
+    EXPECT_EQ(dois.OrigemFechamento, TOrigem::UltimoGravado);
+    EXPECT_TRUE(CausasEObservacoes(dois).contains(U("hora da leitura ilegível (ab:cd)")))
+        << CausasEObservacoes(dois).toStdString();
+}
+
+// Where a counter passes its top is the station's setting, not a guess from
+// the period: with four digits, 9,995 followed by a fueling of 15 l ending
+// at 10 is a wrap; with the six of the default, a step back.
+TEST_F(Conferencia, CapacidadeDoEncerranteDoPosto) {
+    Abastece("01", {{"24.12.2024 05:59:59", 2, 9985},
+                    {"24.12.2024 07:00:00", 10, 9995},
+                    {"24.12.2024 08:00:00", 15, 10}});
+    c.Confere(Turno(U("000010")), Agora);
+    EXPECT_EQ(
+        TextosCausas(c.Linhas()[0]),
+        QStringList{U("o encerrante recuou 10000,000 l (antes e depois conferidos à parte)")});
+
+    QFile ini(QDir(Programa()).filePath(QStringLiteral("varmenoecf.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[POSTO]\r\nUSA_FID=N\r\nDIGITOS_ENCERRANTE=4\r\n");
+    ini.close();
+    c.Confere(Turno(U("000010")), Agora);
+    const TLinhaConferencia& l = c.Linhas()[0];
+    EXPECT_EQ(TextosCausas(l), QStringList());
+    EXPECT_EQ(FormataLitros(l.Abertura) + u' ' + FormataLitros(l.Fechamento) + u' ' +
+                  FormataLitros(l.LitrosEncerrante) + u' ' + FormataLitros(l.Voltas),
+              U("9985,000 10,000 25,000 10000,000"));
+    EXPECT_TRUE(l.Tem(TTipoAviso::Volta));
+}
+
+TEST(CamposBanco, HoraComoAEscreveram) {
+    const struct {
+        const char* Texto;
+        QTime Hora;
+    } casos[] = {
+        {"14:02:05", QTime(14, 2, 5)},
+        {"14:02", QTime(14, 2)},
+        {"9:05", QTime(9, 5)},
+        {" 14.02.05 ", QTime(14, 2, 5)},
+        {"140205", QTime(14, 2, 5)},
+        {"1402", QTime(14, 2)},
+        {"ab:cd", QTime()},
+        {"25:00", QTime()},
+        {"", QTime()},
+        {"14:02:05:01", QTime()},
+        {"14", QTime()},
+        {"1:2:3:", QTime()},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(HoraEscrita(QString::fromLatin1(caso.Texto)), caso.Hora) << caso.Texto;
+    // The capture's own form, and what nobody can read, as the day's start.
+    EXPECT_EQ(HoraAbastecimento(U("07:08:09")), QTime(7, 8, 9));
+    EXPECT_EQ(HoraAbastecimento(U("7:08")), QTime(7, 8));
+    EXPECT_EQ(HoraAbastecimento(U("--:--:--")), QTime(0, 0));
 }
 
 TEST_F(Conferencia, SemColunaDeNomeOPostoFicaSemNome) {
@@ -263,8 +357,9 @@ TEST_F(Conferencia, SemColunaDeNomeOPostoFicaSemNome) {
     EXPECT_TRUE(De1252(CsvTurno(c, Agora)).contains(QStringLiteral("\r\nPosto;\r\n")));
 }
 
-// Three shifts over two days: nozzle 01 read, then not, then a litre jump;
-// nozzle 02's reading goes back, then a row filed without reading; 03 idle.
+// Three shifts over two days: nozzle 01 read, then not, then a litre jump,
+// and a fueling after 000010 closed and before 000011 opened; nozzle 02's
+// reading goes back, then a row filed without reading; 03 idle.
 TEST_F(Conferencia, LivroDoPeriodoComAsQuebrasETotais) {
     Le("000007", "01", 10250.5, 1000, "23.12.2024 05:59:00");
     Le("000008", "01", 10250.5, 1030, "23.12.2024 13:59:00");
@@ -273,7 +368,8 @@ TEST_F(Conferencia, LivroDoPeriodoComAsQuebrasETotais) {
                     {"23.12.2024 12:00:00", 20, 1030},
                     {"23.12.2024 15:00:00", 15, 1045},
                     {"24.12.2024 07:00:00", 5, 1055},
-                    {"24.12.2024 13:00:00", 15, 1070}});
+                    {"24.12.2024 13:00:00", 15, 1070},
+                    {"24.12.2024 13:45:00", 4, 1074}});
     Le("000007", "02", 8200, 500, "23.12.2024 05:59:00");
     Le("000008", "02", 8200, 520, "23.12.2024 13:59:00");
     Le("000009", "02", 8200, 515, "23.12.2024 21:59:00");
@@ -285,39 +381,46 @@ TEST_F(Conferencia, LivroDoPeriodoComAsQuebrasETotais) {
     // 000011 opened on 24/12 too, and is still open.
     ASSERT_EQ(livro.Turnos().size(), 4u);
     EXPECT_EQ(livro.Turnos()[0].Controle, U("000008"));
-    ASSERT_EQ(livro.Linhas().size(), 12u);
+    ASSERT_EQ(livro.Linhas().size(), 13u);
     QStringList vistas;
     for (const TLinhaConferencia& l : livro.Linhas()) {
         const QStringList campos = CamposLivro(l, livro.Turnos()[std::size_t(l.Turno)]);
-        vistas << campos.mid(0, 3).join(u' ') + QStringLiteral(" | ") + campos.mid(4).join(u'|');
+        vistas << campos.mid(0, 3).join(u' ') + QStringLiteral(" | ") + campos.mid(4).join(u'|') +
+                      QStringLiteral(" | ") + Situacao(l);
     }
+    const QString nada = U("nenhum abastecimento nem leitura: o fechamento não foi conferido");
     const QStringList esperadas = {
-        U("23/12/2024 000008 01 | 1000,000|1030,000|leitura / leitura|30,000|30,000|0,000|0,00|"),
-        U("23/12/2024 000008 02 | 500,000|520,000|leitura / leitura|20,000|20,000|0,000|0,00|"),
-        U("23/12/2024 000008 03 | 0,000|0,000|- / -|0,000|0,000|0,000|0,00|sem leitura gravada no "
-          "turno"),
-        U("23/12/2024 000009 01 | 1030,000|1045,000|leitura / últ. "
-          "gravado|15,000|15,000|0,000|0,00|"
-          "sem leitura gravada no turno"),
-        U("23/12/2024 000009 02 | 520,000|515,000|leitura / leitura|0,000|0,000|0,000|0,00|"
-          "o encerrante recuou 5,000 l (antes e depois conferidos à parte); leitura 5,000 l menor "
-          "que a anterior"),
-        U("23/12/2024 000009 03 | 0,000|0,000|- / -|0,000|0,000|0,000|0,00|sem leitura gravada no "
-          "turno"),
-        U("24/12/2024 000010 01 | 1045,000|1070,000|últ. antes / leitura|25,000|20,000|5,000|29,50|"
-          "5,000 l sem nenhum abastecimento (salto do encerrante)"),
-        U("24/12/2024 000010 02 | 515,000|515,000|leitura / -|0,000|0,000|0,000|0,00|"
-          "linha do turno sem leitura (final igual ao inicial) desconsiderada"),
-        U("24/12/2024 000010 03 | 0,000|0,000|- / -|0,000|0,000|0,000|0,00|sem leitura gravada no "
-          "turno"),
-        U("24/12/2024 000011 01 | 1070,000|1070,000|leitura / -|0,000|0,000|0,000|0,00|"
-          "sem leitura gravada no turno"),
-        // The fuelings say 520 where the chain stood at 515.
-        U("24/12/2024 000011 02 | 520,000|520,000|últ. antes / -|0,000|0,000|0,000|0,00|"
-          "sem leitura gravada no turno; a abertura difere do fechamento do turno anterior "
-          "(5,000 l)"),
-        U("24/12/2024 000011 03 | 0,000|0,000|- / -|0,000|0,000|0,000|0,00|sem leitura gravada no "
-          "turno"),
+        U("23/12/2024 000008 01 | 1000,000|1030,000|leitura 23/12 05:59 / leitura 23/12 13:59|"
+          "30,000|30,000|0,000|0,00| | confere"),
+        U("23/12/2024 000008 02 | 500,000|520,000|leitura 23/12 05:59 / leitura 23/12 13:59|"
+          "20,000|20,000|0,000|0,00| | confere"),
+        U("23/12/2024 000008 03 | 0,000|0,000|- / -|0,000|0,000|0,000|0,00|") + nada +
+            U(" | não conferido"),
+        U("23/12/2024 000009 01 | 1030,000|1045,000|leitura 23/12 13:59 / últ. gravado|15,000|"
+          "15,000|0,000|0,00|nenhuma leitura fecha o turno | confere"),
+        // Read at 520, then at 515 eight hours later: the counter went back.
+        U("23/12/2024 000009 02 | 520,000|515,000|leitura 23/12 13:59 / leitura 23/12 21:59|"
+          "0,000|0,000|0,000|0,00|o encerrante recuou 5,000 l (antes e depois conferidos à "
+          "parte) | diferença"),
+        U("23/12/2024 000009 03 | 0,000|0,000|- / -|0,000|0,000|0,000|0,00|") + nada +
+            U(" | não conferido"),
+        U("24/12/2024 000010 01 | 1045,000|1070,000|últ. antes / leitura 24/12 13:29|25,000|"
+          "20,000|5,000|29,50|5,000 l sem nenhum abastecimento (salto do encerrante) | diferença"),
+        // Filed without reading, where the chain stood: a reading.
+        U("24/12/2024 000010 02 | 515,000|515,000|leitura 23/12 21:59 / leitura 24/12 13:29|"
+          "0,000|0,000|0,000|0,00| | confere"),
+        U("24/12/2024 000010 03 | 0,000|0,000|- / -|0,000|0,000|0,000|0,00|") + nada +
+            U(" | não conferido"),
+        // Sold after 000010 closed at 13:30 and before 000011 opened at 14:00.
+        U("24/12/2024 após 000010 01 | 1070,000|1074,000|leitura 24/12 13:29 / últ. gravado|"
+          "4,000|4,000|0,000|0,00|litros entre o fim do turno e o início do seguinte | confere"),
+        U("24/12/2024 000011 01 | 1074,000|1074,000|últ. antes / -|0,000|0,000|0,000|0,00|") +
+            nada + U(" | não conferido"),
+        U("24/12/2024 000011 02 | 515,000|515,000|leitura 24/12 13:29 / -|0,000|0,000|0,000|"
+          "0,00|") +
+            nada + U(" | não conferido"),
+        U("24/12/2024 000011 03 | 0,000|0,000|- / -|0,000|0,000|0,000|0,00|") + nada +
+            U(" | não conferido"),
     };
     EXPECT_EQ(vistas, esperadas);
     EXPECT_EQ(livro.Divergentes(), 2);
@@ -327,7 +430,8 @@ TEST_F(Conferencia, LivroDoPeriodoComAsQuebrasETotais) {
     ASSERT_EQ(bicos.size(), 3u);
     EXPECT_EQ(FormataLitros(bicos[0].Fechamento - bicos[0].Abertura + bicos[0].Voltas),
               FormataLitros(bicos[0].LitrosEncerrante));
-    EXPECT_EQ(FormataLitros(bicos[0].LitrosGravados), U("65,000"));
+    EXPECT_EQ(FormataLitros(bicos[0].LitrosGravados), U("69,000"));
+    // Each shift on its day, and the litres between two on the first one's.
     const std::vector<TTotalLivro> dias = livro.PorDia();
     ASSERT_EQ(dias.size(), 2u);
     EXPECT_EQ(
@@ -335,7 +439,7 @@ TEST_F(Conferencia, LivroDoPeriodoComAsQuebrasETotais) {
         U("65,000 65,000"));
     EXPECT_EQ(
         FormataLitros(dias[1].LitrosEncerrante) + u' ' + FormataLitros(dias[1].LitrosGravados),
-        U("25,000 20,000"));
+        U("29,000 24,000"));
 
     // The movement book's columns, calibration left to the station.
     const QString csv = De1252(CsvLivro(livro, Agora));
@@ -346,7 +450,9 @@ TEST_F(Conferencia, LivroDoPeriodoComAsQuebrasETotais) {
             "Vendas pelo encerrante (l);Litros gravados;Diferença (l)\r\n"),
           U("23/12/2024;GASOLINA COMUM;01;01;1000,000;1045,000;;45,000;45,000;0,000\r\n"
             "23/12/2024;GASOLINA COMUM;;Total do produto;;;;45,000;45,000;0,000\r\n"),
-          U("24/12/2024;GASOLINA COMUM;01;01;1045,000;1070,000;;25,000;20,000;5,000\r\n")})
+          U("24/12/2024;GASOLINA COMUM;01;01;1045,000;1074,000;;29,000;24,000;5,000\r\n"),
+          U("24/12/2024;000010;24/12/2024 06:00:00;24/12/2024 13:30:00;01;"),
+          U("24/12/2024;após 000010;24/12/2024 13:30:00;24/12/2024 14:00:00;01;")})
         EXPECT_TRUE(csv.contains(trecho)) << trecho.toStdString() << "\n" << csv.toStdString();
 }
 

@@ -36,7 +36,7 @@ const QList<TBicoTeste> kBicos = {
     {QStringLiteral("02"), QStringLiteral("005"), 3.999},
 };
 
-const QString kSemLeitura = U("sem leitura gravada no turno");
+const QString kSemLeitura = U("nenhuma leitura fecha o turno");
 
 QString Saida(const QStringList& argumentos) {
     QProcess processo;
@@ -284,17 +284,24 @@ TEST_F(TelaConferencia, TurnoFechadoEscolhidoNaLista) {
         << tela->LbPeriodo->text().toStdString();
     EXPECT_EQ(Linha(0), (QStringList{U("01"), U("1020,000"), U("1025,000"), U("5,000"), U("5,000"),
                                      U("1"), U("0,000"), U("0,00"), kSemLeitura}));
+    // Nothing in the shift: nothing confirms where it closed.
     EXPECT_EQ(Linha(1), (QStringList{U("02"), U("510,000"), U("510,000"), U("0,000"), U("0,000"),
-                                     U("0"), U("0,000"), U("0,00"), kSemLeitura}));
+                                     U("0"), U("0,000"), U("0,00"),
+                                     U("nenhum abastecimento nem leitura: o fechamento não foi "
+                                       "conferido")}));
+    EXPECT_TRUE(tela->LinhaAmarela(1));
+    EXPECT_FALSE(tela->LinhaAmarela(0));
     // A closed shift's end is past: no reading of now belongs to it.
     EXPECT_FALSE(tela->BtLerEncerrantes->isEnabled());
     EXPECT_TRUE(tela->BtCsv->isEnabled());
 }
 
-// The attendant files the readings with "Tirar Encerrantes" at the end of
-// each shift (the proposed start never moves here); the reconciliation then
-// agrees on every nozzle, and a fueling after the reading is the next
-// shift's.
+// The attendant files the readings with "Tirar Encerrantes" at each
+// changeover (the proposed start never moves here): two minutes before
+// 06:00, under the shift that ends, and two minutes after 14:00, under the
+// shift just opened. Each reading closes the shift that ended, whatever
+// shift it was filed under; every nozzle agrees, and a fueling after the
+// reading is the next shift's.
 class RotinaDoFrentista : public TelaConferencia {
   protected:
     void SetUp() override { Prepara(); }
@@ -310,11 +317,20 @@ class RotinaDoFrentista : public TelaConferencia {
         EXPECT_TRUE(leitura.isNull());
         EXPECT_EQ(p.Caixas().value(p.Caixas().size() - 1), U("Encerrantes gravados com sucesso!"));
     }
+
+    void Escolhe(int indice, const QString& controle) {
+        tela->CbTurno->setCurrentIndex(indice);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !tela->Ocupada() && tela->Conferencia().Turno().Controle == controle; },
+            20000));
+    }
 };
 
-TEST_F(RotinaDoFrentista, TodosConferemComAsLeiturasGravadas) {
+TEST_F(RotinaDoFrentista, CadaLeituraFechaOTurnoQueAcabou) {
     ExecutaSql(p.posto.Banco, U("UPDATE MvTurno SET Status = 'N', DtFechamento = NULL, "
-                                "HrFechamento = NULL WHERE Controle = '000076';COMMIT;"));
+                                "HrFechamento = NULL WHERE Controle = '000076';"
+                                "UPDATE MvTurno SET HrTermino = '30.12.1899 14:00:00' "
+                                "WHERE Controle = '000077';COMMIT;"));
     Abastece(U("004"), U("20"), U("24/12/2024"), U("23:00:00"));
     Abastece(U("005"), U("10"), U("24/12/2024"), U("23:30:00"));
     Ciclos(2);
@@ -323,30 +339,43 @@ TEST_F(RotinaDoFrentista, TodosConferemComAsLeiturasGravadas) {
                                 "HrFechamento = '06:00:00' WHERE Controle = '000076';COMMIT;"));
     Abastece(U("004"), U("10"), U("25/12/2024"), U("10:00:00"));
     Abastece(U("005"), U("5"), U("25/12/2024"), U("10:05:00"));
-    Abastece(U("004"), U("7"), U("25/12/2024"), U("14:00:00"));
+    Abastece(U("004"), U("7"), U("25/12/2024"), U("13:00:00"));
     Ciclos(3);
-    TiraEncerrantes(QTime(14, 30));
-    Abastece(U("004"), U("4"), U("25/12/2024"), U("14:32:00"));
+    ExecutaSql(p.posto.Banco,
+               U("UPDATE MvTurno SET Status = 'F', DtFechamento = '25.12.2024', "
+                 "HrFechamento = '14:00:00' WHERE Controle = '000077';"
+                 "INSERT INTO MvTurno (Controle, CodEmpresa, DtMovimento, HrAbertura, "
+                 "DtTermino, HrTermino, Status) VALUES ('000078', '00', '25.12.2024', "
+                 "'30.12.1899 14:00:00', '25.12.2024', '30.12.1899 22:00:00', 'N');COMMIT;"));
+    TiraEncerrantes(QTime(14, 2));
+    Abastece(U("004"), U("4"), U("25/12/2024"), U("14:10:00"));
     Ciclos(1);
-    ASSERT_EQ(p.Sql(U("SELECT COUNT(*) FROM MvEncerrantes WHERE EncerranteIni = 0")), U("4"));
+    ASSERT_EQ(p.Sql(U("SELECT COUNT(*) FROM MvEncerrantes WHERE CodTurno = '000078'")), U("2"));
     p.posto.Relogio.Define(QDateTime(QDate(2024, 12, 25), QTime(14, 35)));
 
     Abre();
-    EXPECT_EQ(Linha(0), (QStringList{U("01"), U("1020,000"), U("1037,000"), U("17,000"),
-                                     U("17,000"), U("2"), U("0,000"), U("0,00"), QString()}));
-    EXPECT_EQ(Linha(1), (QStringList{U("02"), U("510,000"), U("515,000"), U("5,000"), U("5,000"),
-                                     U("1"), U("0,000"), U("0,00"), QString()}));
-    EXPECT_EQ(tela->Celula(0, TColunaTurno::Origem), U("leitura / leitura"));
-    EXPECT_EQ(tela->Celula(1, TColunaTurno::Origem), U("leitura / leitura"));
+    ASSERT_EQ(tela->Conferencia().Turno().Controle, U("000078"));
+    EXPECT_EQ(Linha(0), (QStringList{U("01"), U("1037,000"), U("1041,000"), U("4,000"), U("4,000"),
+                                     U("1"), U("0,000"), U("0,00"), kSemLeitura}));
+    EXPECT_EQ(tela->Celula(0, TColunaTurno::Origem), U("leitura 25/12 14:02 / últ. gravado"));
 
-    tela->CbTurno->setCurrentIndex(1);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] { return !tela->Ocupada() && tela->Conferencia().Turno().Controle == U("000076"); },
-        20000));
+    Escolhe(1, U("000077"));
+    const QString fecha = U("fechado pela leitura gravada no turno 000078");
+    EXPECT_EQ(Linha(0), (QStringList{U("01"), U("1020,000"), U("1037,000"), U("17,000"),
+                                     U("17,000"), U("2"), U("0,000"), U("0,00"), fecha}));
+    EXPECT_EQ(Linha(1), (QStringList{U("02"), U("510,000"), U("515,000"), U("5,000"), U("5,000"),
+                                     U("1"), U("0,000"), U("0,00"), fecha}));
+    for (int linha : {0, 1}) {
+        EXPECT_EQ(tela->Celula(linha, TColunaTurno::Origem),
+                  U("leitura 25/12 05:58 / leitura 25/12 14:02"));
+        EXPECT_FALSE(tela->LinhaAmarela(linha));
+    }
+
+    Escolhe(2, U("000076"));
     for (int linha : {0, 1}) {
         EXPECT_FALSE(tela->LinhaVermelha(linha))
             << tela->Celula(linha, TColunaTurno::Causa).toStdString();
-        EXPECT_TRUE(tela->Celula(linha, TColunaTurno::Origem).endsWith(U("/ leitura")));
+        EXPECT_TRUE(tela->Celula(linha, TColunaTurno::Origem).endsWith(U("/ leitura 25/12 05:58")));
         EXPECT_EQ(tela->Celula(linha, TColunaTurno::Diferenca), U("0,000"));
     }
     EXPECT_EQ(tela->Celula(0, TColunaTurno::LitrosGravados), U("20,000"));
@@ -379,11 +408,12 @@ TEST_F(TelaConferencia, ExportaCsvEPdfSemSobrescrever) {
     ASSERT_GE(linhas.size(), 11);
     EXPECT_EQ(linhas[1], U("Posto;AUTO POSTO BOA VIAGEM"));
     EXPECT_EQ(linhas[2], U("Turno;77/25:1;;;25/12/2024;06:00:00;25/12/2024;22:00:00"));
-    EXPECT_EQ(linhas[7], U("01;BICO 01;GASOLINA COMUM;1025,000;último abastecimento antes do turno;"
-                           "1047,000;último abastecimento gravado;22,000;0,000;14,000;2;82,59;"
-                           "8,000;0,000;47,19;diferença;"
-                           "8,000 l sem nenhum abastecimento (salto do encerrante);") +
-                             kSemLeitura);
+    EXPECT_EQ(linhas[7],
+              U("01;BICO 01;GASOLINA COMUM;1025,000;último abastecimento antes do turno;;"
+                "1047,000;último abastecimento gravado;;22,000;0,000;14,000;2;82,59;"
+                "8,000;0,000;47,19;diferença;"
+                "8,000 l sem nenhum abastecimento (salto do encerrante);") +
+                  kSemLeitura);
 
     p.posto.Dialogos.Caixas.clear();
     Acelerador(Qt::Key_P);
@@ -470,7 +500,8 @@ TEST_F(TelaConferencia, LivroDoMesNaSegundaAba) {
                                   U("10,000"), U("10,000"), U("0,000"), U("0,00"), kSemLeitura}));
     EXPECT_EQ(tela->AbaLivro->CelulaLivro(9, 0), U("Total do período"));
     EXPECT_EQ(tela->AbaLivro->CelulaLivro(9, TColunaLivro::LitrosEncerrante), U("20,000"));
-    EXPECT_TRUE(tela->PainelRodape->text().startsWith(U("2 turnos, 4 linhas, todas conferem (")))
+    // Nozzle 02 sold nothing in 000076: nothing confirms that row.
+    EXPECT_TRUE(tela->PainelRodape->text().startsWith(U("2 turnos, 4 linhas, 1 não conferida (")))
         << tela->PainelRodape->text().toStdString();
 
     Acelerador(Qt::Key_C);
