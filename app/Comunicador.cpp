@@ -1,8 +1,7 @@
 #include "app/Comunicador.h"
 
-#include <QCoreApplication>
-
 #include "app/JanelaComunicador.h"
+#include "base/PassoEventos.h"
 #include "capture/CapturaComDiario.h"
 #include "concentrator/AcertoRelogio.h"
 #include "concentrator/ClassCompanyTec.h"
@@ -14,7 +13,7 @@ namespace {
 TAmbienteComunicador Completa(TAmbienteComunicador a) {
     Q_ASSERT(a.Dialogos && a.Relogio && a.Janela);
     if (!a.ProcessaEventos)
-        a.ProcessaEventos = [] { QCoreApplication::processEvents(); };
+        a.ProcessaEventos = PassoEventosDoCiclo;
     return a;
 }
 

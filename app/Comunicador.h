@@ -42,7 +42,8 @@ struct TAmbienteComunicador {
     // of reach, counted on `Cronometro` (by default the steady clock).
     int IntervaloReconexaoMs = 10000;
     const TCronometro* Cronometro = nullptr;
-    // Lets pending events run; by default QCoreApplication::processEvents.
+    // Lets pending events run inside a cycle; by default PassoEventosDoCiclo,
+    // which keeps a person's input waiting.
     std::function<void()> ProcessaEventos;
     // The general error report for what escapes a cycle; by default the
     // error log.

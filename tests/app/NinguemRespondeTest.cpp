@@ -252,7 +252,7 @@ TEST_P(NinguemResponde, CaixaAbertaNaoSeguraAColetaNemOsSinais) {
     TProgramaEmTeste p;
     TSocketSupervisor socket(false);
     p.Supervisor.Socket = socket.Endereco;
-    p.Supervisor.WatchdogUs = 10'000'000;
+    p.Supervisor.WatchdogUs = 6'000'000;
     if (linha.Prepara)
         linha.Prepara(p);
     p.Sim.Simconc({QStringLiteral("demora"), QStringLiteral("900"), QStringLiteral("LeStatus")});
@@ -322,7 +322,8 @@ TEST_P(NinguemResponde, CaixaAbertaNaoSeguraAColetaNemOsSinais) {
             ouve();
         }
         const qint64 ultima = entregas.back();
-        while (MsDesde(janela) < ultima + 10000 && int(esperas.size()) < 6) {
+        // Watched for a fixed time, so the keep-alives tell a rate.
+        while (MsDesde(janela) < ultima + 10000) {
             const int gravados = p.Gravados() - antes;
             while (int(esperas.size()) < std::min(gravados, 6))
                 esperas.push_back(MsDesde(janela) - entregas[esperas.size()]);
@@ -365,8 +366,8 @@ TEST_P(NinguemResponde, CaixaAbertaNaoSeguraAColetaNemOsSinais) {
     EXPECT_FALSE(f.DentroDoCiclo);
     EXPECT_EQ(f.Gravados, f.Entregues);
     EXPECT_LE(f.MaiorEsperaMs, 10000);
-    EXPECT_GE(f.Sinais, 3);
-    EXPECT_LT(f.MaiorIntervaloSinaisMs, 10000);
+    EXPECT_GE(f.Sinais, 4);
+    EXPECT_LT(f.MaiorIntervaloSinaisMs, 6000);
     EXPECT_TRUE(p.Desacordos().isEmpty()) << p.Desacordos().join(u'\n').toStdString();
 }
 
