@@ -31,6 +31,7 @@ TPrograma::TPrograma(TConfiguracaoPrograma c)
     ambiente.EsperaLigaBancoMs = c.EsperaLigaBancoMs;
     ambiente.Versao = c.Versao;
     ambiente.Supervisor = std::move(c.Supervisor);
+    ambiente.Termino = c.Termino;
     // What escapes a polling cycle: a box that waits for nobody.
     ambiente.ReportaErro = [this](const QString& texto) {
         m_dialogos->Aviso(TTipoMensagem::Erro, texto);

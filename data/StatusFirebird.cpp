@@ -74,6 +74,9 @@ constexpr ISC_STATUS kFaltaEstrutura[] = {
     isc_dsql_field_err,
     isc_dsql_relation_err,
 };
+constexpr ISC_STATUS kLoginRecusado[] = {
+    isc_login,
+};
 
 }  // namespace
 
@@ -87,6 +90,9 @@ TCausaErroBanco fb::CausaDoStatus(const IStatus* status) {
     }
     if (StatusContem(status, kFaltaEstrutura)) {
         return TCausaErroBanco::FaltaEstrutura;
+    }
+    if (StatusContem(status, kLoginRecusado)) {
+        return TCausaErroBanco::LoginRecusado;
     }
     return TCausaErroBanco::Recusa;
 }

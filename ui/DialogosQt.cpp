@@ -75,8 +75,14 @@ TResposta TDialogosQt::Mensagem(TTipoMensagem tipo, const QString& texto, TBotoe
     QMessageBox caixa(m_pai);
     const TBotoesCaixa b = Monta(caixa, tipo, texto, botoes);
     caixa.setWindowModality(Qt::ApplicationModal);
+    m_modal = &caixa;
     caixa.exec();
     return Resposta(caixa, b, botoes);
+}
+
+void TDialogosQt::InterrompeCaixa() {
+    if (m_modal)
+        m_modal->close();
 }
 
 TResposta TDialogosQt::MensagemComPrazo(TTipoMensagem tipo, const QString& texto, TBotoes botoes,
@@ -103,6 +109,7 @@ TResposta TDialogosQt::MensagemComPrazo(TTipoMensagem tipo, const QString& texto
         sozinho->click();
     });
     contagem.start();
+    m_modal = &caixa;
     caixa.exec();
     return Resposta(caixa, b, botoes);
 }

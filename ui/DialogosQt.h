@@ -26,6 +26,7 @@ class TDialogosQt final : public TDialogos {
     void Aviso(TTipoMensagem tipo, const QString& texto) override;
     TResposta MensagemComPrazo(TTipoMensagem tipo, const QString& texto, TBotoes botoes,
                                int segundos, TResposta padrao) override;
+    void InterrompeCaixa() override;
 
     // Where a text goes while a box of Aviso is up; without it, stderr.
     void DefineLog(TRegistroLog* log) { m_log = log; }
@@ -48,6 +49,8 @@ class TDialogosQt final : public TDialogos {
     TRegistroLog* m_log = nullptr;
     std::function<void()> m_aoMudar;
     QPointer<QMessageBox> m_aviso;
+    // The modal box Mensagem or MensagemComPrazo is showing.
+    QPointer<QMessageBox> m_modal;
     // A text went to the log while the box was up.
     bool m_perdido = false;
 };

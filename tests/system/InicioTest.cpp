@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
@@ -110,7 +111,12 @@ const TFalha kFalhas[] = {
      },
      78, "O comunicador já está em execução."},
     {"CaminhoIlegivel",
-     [](Estacao& e) { Pasta(QDir(e.Pastas.Trabalho()).filePath(QStringLiteral("Caminho.ini"))); },
+     [](Estacao& e) {
+         // A link to a share that is not mounted.
+         const QString ini = QDir(e.Pastas.Trabalho()).filePath(QStringLiteral("Caminho.ini"));
+         QFile::remove(ini);
+         ASSERT_TRUE(QFile::link(QStringLiteral("/nao/montado/Caminho.ini"), ini));
+     },
      78, "Caminho.ini"},
     {"CaminhoSemBanco",
      [](Estacao& e) {
@@ -126,7 +132,7 @@ const TFalha kFalhas[] = {
      [](Estacao& e) {
          ASSERT_TRUE(QFile::remove(e.Pastas.ArquivoPrograma(QStringLiteral("libCompanytec.so"))));
      },
-     78, "Companytec"},
+     78, "COMPANYTEC"},
     {"SenhaRecusada",
      [](Estacao& e) {
          ASSERT_TRUE(e.Pastas.EscreveCaminhoIni(ServidorTeste() + u':' + e.Banco,
@@ -150,19 +156,19 @@ TEST_P(FalhaNoInicio, TerminaSozinhaComOCodigoEUmaLinhaNoLogDeErros) {
     ASSERT_TRUE(e.Inicia(e.Processo, socket));
     const qint64 ms = e.EsperaFim(e.Processo);
     const int codigo = ms < 0 ? -1 : e.Processo.exitCode();
-    const QByteArray log = e.LogErro();
+    const QString log = QStringDecoder("windows-1252").decode(e.LogErro());
     std::printf("[ medida ] %s: %s, código %d; log de erros: %s\n", falha.Nome,
                 ms < 0 ? "não terminou em 15 s"
                        : qPrintable(QStringLiteral("terminou em %1 s").arg(double(ms) / 1000.0)),
-                codigo, log.isEmpty() ? "nada" : log.trimmed().constData());
+                codigo, log.isEmpty() ? "nada" : qPrintable(log.trimmed()));
     EXPECT_GE(ms, 0) << "still running after 15 s";
     EXPECT_LT(ms, 5000);
     EXPECT_EQ(codigo, falha.Codigo) << e.Processo.readAll().toStdString();
     if (*falha.Linha == 0) {
         EXPECT_TRUE(log.isEmpty()) << log.toStdString();
     } else {
-        EXPECT_EQ(log.count('\n'), 1) << log.toStdString();
-        EXPECT_TRUE(log.contains(falha.Linha)) << log.toStdString();
+        EXPECT_EQ(log.count(u'\n'), 1) << log.toStdString();
+        EXPECT_TRUE(log.contains(QString::fromUtf8(falha.Linha))) << log.toStdString();
     }
     const QList<QByteArray> mensagens = socket.Recebidas();
     EXPECT_FALSE(mensagens.contains("READY=1"));
