@@ -55,6 +55,8 @@ TPrograma::TPrograma(TConfiguracaoPrograma c)
 
 TPrograma::~TPrograma() {
     m_telas.reset();
+    // Its text goes to the error log while there is one.
+    m_dialogosQt.FechaAviso();
     // Nothing reports to the core's log once it is gone.
     m_relatorio.DefineLog(nullptr);
     m_dialogosQt.DefineLog(nullptr);
