@@ -14,6 +14,7 @@
 #include <qpa/qwindowsysteminterface.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -196,7 +197,14 @@ const TLinha kLinhas[] = {
      {"BtMarcar", "BtEncerrantes"},
      "BtOk",
      "Encerrantes gravados com sucesso!",
-     {}},
+     [](TProgramaEmTeste& p) {
+         // The pumps' totalizers a little past the shift's initial readings.
+         const std::pair<const char*, const char*> encerrantes[] = {
+             {"004", "10291.2"}, {"005", "8233.9"}, {"068", "45912.7"}};
+         for (const auto& [bico, litros] : encerrantes)
+             p.Sim.Simconc(
+                 {QStringLiteral("encerrante"), QLatin1String(bico), QLatin1String(litros)});
+     }},
     {"PrecosComBombaRecusando",
      "SpAlteraPreco",
      "FAlteraPreco",
@@ -231,18 +239,28 @@ const TLinha kLinhas[] = {
 
 class NinguemResponde : public ::testing::TestWithParam<TLinha> {};
 
-// The window with the box over it, as the station's screen shows them.
+// The window with what is open over it (the screen, then its box), as the
+// station's screen shows them.
 bool GuardaCaptura(const QString& arquivo) {
     QWidget* janela = TPessoa::Procura(QStringLiteral("MenuPrin"));
     if (janela == nullptr)
         return false;
-    QPixmap tela(janela->frameGeometry().size() + QSize(80, 80));
+    // The main window, then the screens, then their boxes.
+    std::vector<QWidget*> janelas{janela};
+    for (const bool caixas : {false, true})
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != janela && w->isVisible() && qobject_cast<QDialog*>(w) &&
+                (qobject_cast<QMessageBox*>(w) != nullptr) == caixas)
+                janelas.push_back(w);
+    QRect area;
+    for (const QWidget* w : janelas)
+        area |= w->geometry();
+    area.adjust(-20, -20, 20, 20);
+    QPixmap tela(area.size());
     tela.fill(QColor(58, 110, 165));
     QPainter pintor(&tela);
-    const QPoint origem = janela->geometry().topLeft() - QPoint(40, 40);
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && (w == janela || qobject_cast<QMessageBox*>(w)))
-            pintor.drawPixmap(w->geometry().topLeft() - origem, w->grab());
+    for (QWidget* w : janelas)
+        pintor.drawPixmap(w->geometry().topLeft() - area.topLeft(), w->grab());
     pintor.end();
     return tela.save(arquivo);
 }

@@ -337,7 +337,11 @@ TEST_F(Programa, SupervisorOuveOsCiclosEOArquivoDeMetricasOsConta) {
         << deixado.toStdString();
     EXPECT_TRUE(deixado.contains(QStringLiteral("gauge comunicador_porta_serial_aberta{} 0.0\n")))
         << deixado.toStdString();
-    EXPECT_FALSE(QFile::exists(metricas + QStringLiteral(".tmp")));
+    // Written whole each time through a temporary file of its own; none is
+    // left behind.
+    EXPECT_EQ(QDir(programa).entryList({QStringLiteral(".comunicador.prom.*")},
+                                       QDir::Files | QDir::Hidden),
+              QStringList());
 }
 
 // Nobody at the station: a record whose nozzle code is not hexadecimal
