@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QThread>
+#include <atomic>
+#include <thread>
+
 #include "AmbienteSimulador.h"
 #include "DialogosRoteiro.h"
 #include "Posto.h"
@@ -251,6 +256,7 @@ TEST(Inicializacao, SemUsoDeConcentradorAvisaPedeOFimEOsPassosSeguintesAindaRoda
         TComunicador& c = posto.Inicia(p);
         ASSERT_EQ(posto.Dialogos.Caixas.size(), 1u) << valor.toStdString();
         EXPECT_EQ(posto.Dialogos.Caixas[0].Tipo, TTipoMensagem::Informacao);
+        EXPECT_EQ(posto.Dialogos.Caixas[0].Prazo, TInicializacao::PrazoCaixaS);
         EXPECT_EQ(posto.Dialogos.Caixas[0].Texto,
                   QStringLiteral("O sistema não foi configurado para usar concentrador. \r"
                                  "O aplicativo Fluvio será finalizado."));
@@ -259,6 +265,47 @@ TEST(Inicializacao, SemUsoDeConcentradorAvisaPedeOFimEOsPassosSeguintesAindaRoda
         EXPECT_EQ(posto.Concentrador->Portas, QList<int>{1});
         EXPECT_TRUE(c.Ciclo().LeConcentrador().isActive());
         EXPECT_TRUE(posto.ErrosLog().isEmpty());
+    }
+}
+
+// A request to end (SIGTERM) while start-up waits for the database, in the
+// pause between attempts or while the retry question is up: start-up stops
+// at once, reports no failure, and the window closes as "&Sair" closes it
+// (no end code of its own, so the program ends with 0).
+TEST(Inicializacao, PedidoDeTerminoNaEsperaPeloBancoParaOInicioEmOrdem) {
+    for (const bool naPergunta : {false, true}) {
+        SCOPED_TRACE(naPergunta ? "na pergunta" : "na pausa");
+        TPosto posto;
+        posto.Prepara();
+        posto.EscreveCaminhoIni(posto.Trabalho(), posto.Raiz() + QStringLiteral("nada.fdb"));
+        std::atomic<bool> termino{false};
+        posto.Termino = &termino;
+        // A pause much longer than any stop may take.
+        posto.EsperaLigaBancoMs = naPergunta ? 0 : 60000;
+        std::thread sinal;
+        if (naPergunta)
+            posto.Dialogos.AoMostrar = [&](const Caixa&) { termino = true; };
+        else
+            sinal = std::thread([&] {
+                QThread::msleep(300);
+                termino = true;
+            });
+        TComunicador& c = posto.Cria();
+        QElapsedTimer relogio;
+        relogio.start();
+        c.FormCreate();
+        if (sinal.joinable())
+            sinal.join();
+
+        EXPECT_LT(relogio.elapsed(), 5000);
+        EXPECT_EQ(posto.Dialogos.Caixas.size(), naPergunta ? 1u : 0u) << "no failure box";
+        EXPECT_EQ(posto.Janela.PedidosFechamento, 1);
+        EXPECT_EQ(posto.Janela.PedidosFim, 0);
+        EXPECT_FALSE(c.Ciclo().LeConcentrador().isActive());
+        EXPECT_EQ(posto.Concentrador, nullptr) << "the concentrator is never touched";
+        for (const QString& linha : posto.ErrosLog())
+            EXPECT_FALSE(linha.contains(QStringLiteral("Erro na inicialização")))
+                << linha.toStdString();
     }
 }
 
