@@ -87,6 +87,7 @@ TAmbienteTela TPrograma::AmbienteTela() {
     a.DiretorioPrograma = c.DiretorioPrograma();
     a.PastaExportacao = m_pastaExportacao;
     a.AlteracoesPreco = &c.Avisos().AlteracoesPreco();
+    a.ForaDoCiclo = [&c](std::function<void()> acao) { c.Ciclo().ForaDoCiclo(std::move(acao)); };
     return a;
 }
 
