@@ -1,5 +1,6 @@
 #include "app/CicloLeitura.h"
 
+#include <QAbstractEventDispatcher>
 #include <QScopeGuard>
 
 #include "app/SaudeBanco.h"
@@ -28,15 +29,28 @@ TCicloLeitura::TCicloLeitura(TAmbienteCiclo ambiente, QObject* dono)
     m_leConcentrador.setSingleShot(true);
     m_leConcentrador.setInterval(IntervaloMs);
     connect(&m_leConcentrador, &QTimer::timeout, this, &TCicloLeitura::DisparoLeConcentrador);
+#ifndef QT_NO_DEBUG
+    // The thread about to wait for events while a cycle runs means an event
+    // loop (a screen's exec(), a modal box) was started inside the cycle:
+    // it would hold polling and the keep-alive until someone answered it.
+    if (const QAbstractEventDispatcher* eventos = QAbstractEventDispatcher::instance()) {
+        connect(eventos, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            Q_ASSERT_X(!m_ciclo.EmAndamento(), "TCicloLeitura",
+                       "um laço de eventos começou dentro do ciclo de leitura");
+        });
+    }
+#endif
 }
 
 TCicloLeitura::~TCicloLeitura() = default;
 
 void TCicloLeitura::Liga() {
+    m_desligado = false;
     m_leConcentrador.start();
 }
 
 void TCicloLeitura::Desliga() {
+    m_desligado = true;
     m_leConcentrador.stop();
 }
 
@@ -69,12 +83,23 @@ void TCicloLeitura::LeConcentradorTimer() {
     bool leuAbastecimento = false;
     const auto fimDoCiclo = qScopeGuard([this, &leuAbastecimento] {
         m_recuperando = leuAbastecimento;
-        m_leConcentrador.start(m_recuperando ? 0 : IntervaloMs);
+        const int proximo = m_recuperando ? 0 : IntervaloMs;
         auto pendentes = m_ciclo.Termina();
         Publica();
-        // A close asked for during the cycle runs now, after the cycle's work.
-        for (auto& acao : pendentes)
-            QTimer::singleShot(0, this, std::move(acao));
+        if (pendentes.empty()) {
+            m_leConcentrador.start(proximo);
+            return;
+        }
+        // What waited for this cycle (a close, a toolbar action) runs before
+        // the next one starts, also while a backlog restarts the cycle at
+        // once: the call that runs it starts the timer first, so a screen it
+        // opens still has polling behind it.
+        QTimer::singleShot(0, this, [this, proximo, pendentes = std::move(pendentes)] {
+            if (!m_desligado)
+                m_leConcentrador.start(proximo);
+            for (const auto& acao : pendentes)
+                acao();
+        });
     });
 
     TConexao& conexao = m_ambiente.Estacao.CnVarmeno();

@@ -28,7 +28,7 @@ struct TAmbienteCiclo {
     TRegistroLog& Log;
     // The driver, empty until start-up has created it.
     const std::unique_ptr<TConcentrador>& Concentrador;
-    // Lets pending events run.
+    // Lets pending events run; a person's input must wait (PassoEventosDoCiclo).
     std::function<void()> ProcessaEventos;
     // The general error report for what escapes the cycle; when empty, the
     // error log.
@@ -80,7 +80,8 @@ class TCicloLeitura final : public QObject {
     const QString& TextoStatus() const { return m_textoStatus; }
 
     // Runs `acao` now, or right after the cycle in progress when called from
-    // inside one, so a close never cuts a cycle.
+    // inside one (before the next cycle starts), so a close never cuts a
+    // cycle.
     void ForaDoCiclo(std::function<void()> acao) { m_ciclo.QuandoLivre(std::move(acao)); }
     bool CicloEmAndamento() const { return m_ciclo.EmAndamento(); }
     // The last read returned a fueling: the next cycle comes at once.
@@ -115,5 +116,6 @@ class TCicloLeitura final : public QObject {
     QString m_textoStatus;
     TAdiamento m_ciclo;
     bool m_recuperando = false;  // the last read returned a fueling
+    bool m_desligado = false;    // Desliga: no cycle until Liga
     std::optional<qint64> m_ultimaPassagemMs;
 };

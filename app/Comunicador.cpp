@@ -1,8 +1,8 @@
 #include "app/Comunicador.h"
 
-#include <QCoreApplication>
-
 #include "app/JanelaComunicador.h"
+#include "base/Erro.h"
+#include "base/PassoEventos.h"
 #include "capture/CapturaComDiario.h"
 #include "concentrator/AcertoRelogio.h"
 #include "concentrator/ClassCompanyTec.h"
@@ -14,7 +14,7 @@ namespace {
 TAmbienteComunicador Completa(TAmbienteComunicador a) {
     Q_ASSERT(a.Dialogos && a.Relogio && a.Janela);
     if (!a.ProcessaEventos)
-        a.ProcessaEventos = [] { QCoreApplication::processEvents(); };
+        a.ProcessaEventos = PassoEventosDoCiclo;
     return a;
 }
 
@@ -43,7 +43,7 @@ TComunicador::TComunicador(TAmbienteComunicador ambiente, QObject* dono)
               .Relogio = *m_ambiente.Relogio,
               .Cronometro = Cronometro(),
               .Log = m_log,
-              .ArquivoMetricas = m_configuracao.LeArquivoMetricas(),
+              .ArquivoMetricas = LeArquivoMetricas(),
               .Supervisor = &m_supervisor,
               .CodigosBicos = [this] { return CodigosBicos(); },
           },
@@ -77,12 +77,23 @@ TComunicador::TComunicador(TAmbienteComunicador ambiente, QObject* dono)
                                      ? m_ambiente.FabricaConcentrador
                                      : FabricaPadrao(m_configuracao.DiretorioPrograma()),
           .EsperaLigaBancoMs = m_ambiente.EsperaLigaBancoMs,
+          .Termino = m_ambiente.Termino,
+          .ErroConfiguracao = m_erroConfiguracao,
       }) {
     m_estacao.CnVarmeno().DefineParametrosPadrao();
 }
 
 TComunicador::~TComunicador() {
     FormDestroy();
+}
+
+QString TComunicador::LeArquivoMetricas() {
+    try {
+        return m_configuracao.LeArquivoMetricas();
+    } catch (const std::exception& e) {
+        m_erroConfiguracao = MensagemDe(e);
+        return QString();
+    }
 }
 
 const TCronometro& TComunicador::Cronometro() const {

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,7 +43,8 @@ struct TAmbienteComunicador {
     // of reach, counted on `Cronometro` (by default the steady clock).
     int IntervaloReconexaoMs = 10000;
     const TCronometro* Cronometro = nullptr;
-    // Lets pending events run; by default QCoreApplication::processEvents.
+    // Lets pending events run inside a cycle; by default PassoEventosDoCiclo,
+    // which keeps a person's input waiting.
     std::function<void()> ProcessaEventos;
     // The general error report for what escapes a cycle; by default the
     // error log.
@@ -53,6 +55,8 @@ struct TAmbienteComunicador {
     // The service manager this process was started under; by default what
     // its environment says (none outside systemd).
     std::optional<TSupervisor::TAmbiente> Supervisor;
+    // Set when the program is asked to end (SIGTERM); start-up looks at it.
+    const std::atomic<bool>* Termino = nullptr;
 };
 
 // The program without its window, built and wired once here: the station
@@ -111,6 +115,9 @@ class TComunicador final : public QObject {
     const QString& DiretorioPrograma() const { return m_configuracao.DiretorioPrograma(); }
 
   private:
+    // The metrics file's path; an unreadable VarmenoECF.INI is kept for
+    // start-up to report, since nothing may raise before it.
+    QString LeArquivoMetricas();
     // The station's checks on prices and clock, and its health file.
     TObservadoresCaptura TodosObservadores();
     // Concentrator code -> CodBico, for the health file's labels; empty
@@ -120,6 +127,7 @@ class TComunicador final : public QObject {
 
     TAmbienteComunicador m_ambiente;
     TConfiguracaoEstacao m_configuracao;
+    QString m_erroConfiguracao;  // before m_monitor, which fills it
     TLogArquivos m_arquivos;
     TLogComunicador m_log;
     TCronometroSistema m_cronometroSistema;

@@ -130,8 +130,9 @@ class TMenuPrin final : public QMainWindow, public TJanelaComunicador {
   private:
     void MontaTela();
     // A toolbar button's action: one at a time, its errors to the report.
-    // One that comes while a polling cycle runs (its event step lets the
-    // click through) waits for the cycle's end: a screen's own loop never
+    // A click never arrives inside a polling cycle (its event steps keep user
+    // input waiting); one asked for from there all the same (a tray's
+    // message, a signal) waits for the cycle's end: a screen's own loop never
     // runs inside a cycle, which would hold polling until it closed.
     void ExecutaAcao(TIntencoesOperador::TAcao acao);
 

@@ -31,6 +31,7 @@ TPrograma::TPrograma(TConfiguracaoPrograma c)
     ambiente.EsperaLigaBancoMs = c.EsperaLigaBancoMs;
     ambiente.Versao = c.Versao;
     ambiente.Supervisor = std::move(c.Supervisor);
+    ambiente.Termino = c.Termino;
     // What escapes a polling cycle: a box that waits for nobody.
     ambiente.ReportaErro = [this](const QString& texto) {
         m_dialogos->Aviso(TTipoMensagem::Erro, texto);
@@ -54,6 +55,8 @@ TPrograma::TPrograma(TConfiguracaoPrograma c)
 
 TPrograma::~TPrograma() {
     m_telas.reset();
+    // Its text goes to the error log while there is one.
+    m_dialogosQt.FechaAviso();
     // Nothing reports to the core's log once it is gone.
     m_relatorio.DefineLog(nullptr);
     m_dialogosQt.DefineLog(nullptr);
@@ -84,6 +87,7 @@ TAmbienteTela TPrograma::AmbienteTela() {
     a.DiretorioPrograma = c.DiretorioPrograma();
     a.PastaExportacao = m_pastaExportacao;
     a.AlteracoesPreco = &c.Avisos().AlteracoesPreco();
+    a.ForaDoCiclo = [&c](std::function<void()> acao) { c.Ciclo().ForaDoCiclo(std::move(acao)); };
     return a;
 }
 

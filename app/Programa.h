@@ -40,6 +40,8 @@ struct TConfiguracaoPrograma {
     QString Versao;
     // The service manager; by default what the environment says.
     std::optional<TSupervisor::TAmbiente> Supervisor;
+    // Set when the program is asked to end (SIGTERM); start-up looks at it.
+    const std::atomic<bool>* Termino = nullptr;
 };
 
 // The program assembled: the dialogs and the general error report, the

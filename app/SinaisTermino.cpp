@@ -4,14 +4,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QSocketNotifier>
+#include <atomic>
 #include <csignal>
 
 namespace {
 int g_par[2] = {-1, -1};
+std::atomic<bool> g_pedido{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 struct sigaction g_anteriorTerm;
 struct sigaction g_anteriorInt;
 
 void AoSinal(int sinal) {
+    g_pedido.store(true);
     const unsigned char byte = static_cast<unsigned char>(sinal);
     // Only async-signal-safe calls here; a full pipe just drops the byte.
     [[maybe_unused]] const ssize_t n = ::write(g_par[0], &byte, 1);
@@ -45,6 +49,10 @@ TSinaisTermino::~TSinaisTermino() {
     ::close(g_par[0]);
     ::close(g_par[1]);
     g_par[0] = g_par[1] = -1;
+}
+
+const std::atomic<bool>& TSinaisTermino::Pedido() {
+    return g_pedido;
 }
 
 void TSinaisTermino::Ativa() {

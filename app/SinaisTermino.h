@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <atomic>
 
 class QSocketNotifier;
 
@@ -8,8 +9,8 @@ class QSocketNotifier;
 // an ordinary event of the event loop, so they take the same close path as
 // the tray's "&Sair" and never interrupt a cycle. One instance at a time;
 // the previous handlers come back when it is destroyed. Signals that come
-// before Ativa() wait in the pipe, so one sent during start-up is handled
-// as soon as start-up has finished.
+// before Ativa() wait in the pipe; start-up, which runs before the event
+// loop, looks at Pedido() between its steps and in its waits.
 class TSinaisTermino final : public QObject {
     Q_OBJECT
   public:
@@ -18,6 +19,8 @@ class TSinaisTermino final : public QObject {
     Q_DISABLE_COPY_MOVE(TSinaisTermino)
 
     void Ativa();
+    // Set once a signal has come; never cleared.
+    static const std::atomic<bool>& Pedido();
 
   signals:
     void Termino(int sinal);

@@ -53,13 +53,22 @@ void TTravaExecucao::Libera() {
     m_fd = -1;
 }
 
-bool OutraCopiaEmExecucao(TTravaExecucao& trava, TDialogos& dialogos) {
+bool OutraCopiaEmExecucao(TTravaExecucao& trava, const TAvisoOutraCopia& aviso) {
     try {
         if (trava.Adquire())
             return false;
     } catch (const EErro&) {
         return false;
     }
-    dialogos.Informacao(QStringLiteral("O comunicador já está em execução."));
+    const QString texto = QStringLiteral("O comunicador já está em execução.");
+    try {
+        if (aviso.GravaLogErro)
+            aviso.GravaLogErro(texto);
+    } catch (...) {
+        // The box and the exit code still tell it.
+    }
+    if (!aviso.SemTela)
+        aviso.Dialogos.MensagemComPrazo(TTipoMensagem::Informacao, texto, TBotoes::Ok, aviso.PrazoS,
+                                        TResposta::Ok);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 class TDialogos;
 
@@ -30,9 +31,22 @@ class TTravaExecucao final {
     int m_fd = -1;
 };
 
+// What a second copy does before it ends.
+struct TAvisoOutraCopia {
+    TDialogos& Dialogos;
+    // One line in the error log.
+    std::function<void(const QString&)> GravaLogErro;
+    // A service manager runs the program: nobody is at the screen.
+    bool SemTela = false;
+    // The box closes by itself after this many seconds.
+    int PrazoS = 60;
+};
+
 // At start-up: true when another copy already runs from the same folder,
-// after saying so in an information box; this copy must then end before
-// touching the concentrator or the files. A folder that cannot hold the lock
-// file lets the program run all the same (it takes no fueling while its
-// journal cannot be written there).
-bool OutraCopiaEmExecucao(TTravaExecucao& trava, TDialogos& dialogos);
+// after one line in the error log and, with somebody at the screen, an
+// information box that closes by itself; this copy must then end (with the
+// code only a person can mend) before touching the concentrator or any
+// other file. A folder that cannot hold the lock file lets the program run
+// all the same (it takes no fueling while its journal cannot be written
+// there).
+bool OutraCopiaEmExecucao(TTravaExecucao& trava, const TAvisoOutraCopia& aviso);

@@ -33,6 +33,10 @@ class TDialogos {
         return Mensagem(tipo, texto, botoes);
     }
 
+    // Closes the box that Mensagem or MensagemComPrazo is showing, as its
+    // escape button would (the program is asked to end meanwhile).
+    virtual void InterrompeCaixa() {}
+
     void Informacao(const QString& texto) {
         Mensagem(TTipoMensagem::Informacao, texto, TBotoes::Ok);
     }

@@ -8,7 +8,7 @@
 #include "data/DataSet.h"
 
 void ApagaAbastecimentosAntigos(TConexao& conexao, const TRelogio& relogio, TDialogos& dialogos,
-                                TRegistroLog& log) {
+                                TRegistroLog& log, const std::atomic<bool>* termino) {
     TQuery consulta;
     consulta.SetConnection(&conexao);
     // Dialect 1: "S" between double quotes is a string constant.
@@ -23,6 +23,13 @@ void ApagaAbastecimentosAntigos(TConexao& conexao, const TRelogio& relogio, TDia
         consulta.ExecSQL();
     } catch (const std::exception& e) {
         const QString motivo = MensagemDe(e);
+        if (termino && termino->load()) {
+            log.GravaLogErro(
+                QStringLiteral("Limpeza dos abastecimentos antigos interrompida: o programa foi "
+                               "encerrado. ") +
+                motivo);
+            return;
+        }
         // The polling timer is on by now: a box that waits for a person
         // would hold the start, not the station.
         dialogos.Aviso(

@@ -278,6 +278,10 @@ void TConexao::DefineLimites(const TLimitesConexao& limites) {
     m_impl->limites = limites;
 }
 
+void TConexao::DefineInterrupcao(const std::atomic<bool>* pedido) {
+    m_impl->vigia.DefineInterrupcao(pedido);
+}
+
 const TLimitesConexao& TConexao::Limites() const {
     return m_impl->limites;
 }

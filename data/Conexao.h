@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <atomic>
 #include <exception>
 #include <memory>
 
@@ -62,6 +63,10 @@ class TConexao final {
 
     // Taken at the next Open (the connect and lock bounds) or call.
     void DefineLimites(const TLimitesConexao& limites);
+    // While `pedido` (which outlives this) is set, a call in progress when it
+    // turns true is cancelled at once and raises: start-up's calls (the purge
+    // may take minutes) when the program is asked to end. Null: none.
+    void DefineInterrupcao(const std::atomic<bool>* pedido);
     const TLimitesConexao& Limites() const;
 
     // The Firebird side, known to data/ only.

@@ -24,3 +24,7 @@ bool RegistroBloqueado(const std::exception& erro) {
 bool FaltaEstrutura(const std::exception& erro) {
     return TemCausa(erro, TCausaErroBanco::FaltaEstrutura);
 }
+
+bool LoginRecusado(const std::exception& erro) {
+    return TemCausa(erro, TCausaErroBanco::LoginRecusado);
+}

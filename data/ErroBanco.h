@@ -5,15 +5,16 @@
 
 #include "base/Erro.h"
 
-// Why the database layer failed. Except for Recusa, the same work may
-// succeed later: ConexaoPerdida, the link to the database is gone (server
-// down, network cut); Bloqueio, a row it needed is held by another
-// transaction (waited for in vain, or changed under it); FaltaEstrutura, a
-// table or column the statement names is not in the database (changed under
-// the running program) and it passes once the structure is put back;
-// EmUso, the database file is open in another process's embedded engine
-// (the running program holds it). LoginRecusado, the user name or password
-// was refused: only a person mends that.
+// Why the database layer failed. Except for Recusa and LoginRecusado, the
+// same work may succeed later: ConexaoPerdida, the link to the database is
+// gone (server down, network cut); Bloqueio, a row it needed is held by
+// another transaction (waited for in vain, or changed under it);
+// FaltaEstrutura, a table or column the statement names is not in the
+// database (changed under the running program) and it passes once the
+// structure is put back; EmUso, the database file is open in another
+// process's embedded engine (the running program holds it). LoginRecusado:
+// the server refused the user or the password, which only a person can
+// mend.
 enum class TCausaErroBanco {
     Recusa,
     ConexaoPerdida,
@@ -36,6 +37,7 @@ class EErroBanco : public EErro {
     bool ConexaoPerdida() const noexcept { return m_causa == TCausaErroBanco::ConexaoPerdida; }
     bool Bloqueio() const noexcept { return m_causa == TCausaErroBanco::Bloqueio; }
     bool FaltaEstrutura() const noexcept { return m_causa == TCausaErroBanco::FaltaEstrutura; }
+    bool LoginRecusado() const noexcept { return m_causa == TCausaErroBanco::LoginRecusado; }
     // The database's own text, kept when the error is raised again under a
     // caller's message.
     const QString& TextoBanco() const noexcept { return m_textoBanco; }
@@ -53,3 +55,5 @@ class EErroBanco : public EErro {
 bool RegistroBloqueado(const std::exception& erro);
 // Whether the statement named a table or column the database no longer has.
 bool FaltaEstrutura(const std::exception& erro);
+// Whether the server refused the user or the password.
+bool LoginRecusado(const std::exception& erro);

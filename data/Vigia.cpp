@@ -36,7 +36,16 @@ void TVigia::Desarma() {
     m_att = nullptr;
 }
 
+void TVigia::DefineInterrupcao(const std::atomic<bool>* pedido) {
+    {
+        std::lock_guard<std::mutex> trava(m_trava);
+        m_interrupcao = pedido;
+    }
+    m_aviso.notify_all();
+}
+
 void TVigia::Laco() {
+    using namespace std::chrono_literals;
     std::unique_lock<std::mutex> trava(m_trava);
     while (!m_fim) {
         if (!m_att) {
@@ -47,9 +56,20 @@ void TVigia::Laco() {
         }
         const auto prazo = m_prazo;
         m_prazoEsperado = prazo;
-        if (m_aviso.wait_until(trava, prazo) != std::cv_status::timeout)
+        // A request to end is looked at every 50 ms while a call runs.
+        const auto acorda =
+            m_interrupcao ? std::min(prazo, std::chrono::steady_clock::now() + 50ms) : prazo;
+        if (m_aviso.wait_until(trava, acorda) != std::cv_status::timeout)
             continue;  // disarmed or armed anew
-        if (m_att && m_prazo == prazo) {
+        if (!m_att || m_prazo != prazo)
+            continue;
+        if (m_interrupcao && m_interrupcao->load()) {
+            // The call fails as cancelled; the attachment stays usable for
+            // the orderly end that follows.
+            fb::TStatusMudo st;
+            m_att->cancelOperation(&st, fb_cancel_raise);
+            m_att = nullptr;
+        } else if (std::chrono::steady_clock::now() >= prazo) {
             fb::TStatusMudo st;
             m_att->cancelOperation(&st, fb_cancel_abort);
             m_att = nullptr;

@@ -2,6 +2,7 @@
 
 // Internal to data/: the bound on every call made to the database server.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -24,6 +25,10 @@ class TVigia final {
     TVigia& operator=(const TVigia&) = delete;
 
     void Arma(Firebird::IAttachment* att, int limiteMs);
+    // While `pedido` is set (and it outlives this), a call in progress when
+    // it turns true is cancelled within 50 ms: the program is asked to end
+    // and must not wait out a long call first. Null: no such request.
+    void DefineInterrupcao(const std::atomic<bool>* pedido);
     // Returns once an abort under way has finished: the attachment may be
     // freed afterwards.
     void Desarma();
@@ -37,6 +42,7 @@ class TVigia final {
     Firebird::IAttachment* m_att = nullptr;
     std::chrono::steady_clock::time_point m_prazo;
     bool m_fim = false;
+    const std::atomic<bool>* m_interrupcao = nullptr;
     // The thread waits with no deadline: only then does arming wake it. A
     // thread waiting for an older deadline finds the new one when it wakes,
     // so a call costs no thread switch (a fueling makes about ten).

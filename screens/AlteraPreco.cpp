@@ -6,11 +6,13 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "base/Dialogos.h"
 #include "base/Erro.h"
@@ -155,7 +157,10 @@ bool TFAlteraPreco::GridBombasGetEditText(int coluna, int) const {
 }
 
 bool TFAlteraPreco::Recusa(const QString& mensagem) {
-    Ambiente().Dialogos->Informacao(mensagem);
+    if (m_naUnidade)
+        m_recusaAdiada = mensagem;
+    else
+        Ambiente().Dialogos->Informacao(mensagem);
     GridBombas->setCurrentCell(GridBombas->currentRow(), ColPreco);
     GridBombas->setFocus();
     return false;
@@ -240,23 +245,41 @@ void TFAlteraPreco::EnviaPreco(int linha) {
 }
 
 void TFAlteraPreco::BtOkClick() {
+    QStringList falhas;
+    std::vector<int> enviadas;
+    bool gravou = false;
+    try {
+        gravou = GravaEEnvia(falhas, enviadas);
+    } catch (...) {
+        // The unit of work is undone by now; what the pumps said still counts.
+        MostraAdiadas(falhas);
+        throw;
+    }
+    MostraAdiadas(falhas);
+    if (!gravou)
+        return;
+    RegistraAlteracoes();
+    ConferePrecosNasBombas(enviadas);
+}
+
+bool TFAlteraPreco::GravaEEnvia(QStringList& falhas, std::vector<int>& enviadas) {
     TConexao& conexao = Ambiente().CnVarmeno();
     TTransacao unidade(conexao, TDonoTransacao::Tela);
+    m_naUnidade = true;
+    const auto fim = qScopeGuard([this] { m_naUnidade = false; });
     TQuery grava;
     grava.SetConnection(&conexao);
     grava.SetSQL(
         QStringLiteral("Update Bombas Set PrecoVenda = :PPrecoVenda Where CodBico = :PCodBico"));
-    std::vector<int> enviadas;
     for (int linha = 0; linha < GridBombas->rowCount(); ++linha) {
         if (!ValidaCampo(ColPreco, linha)) {
             unidade.Desfaz();
-            return;
+            return false;
         }
         try {
             GravaPreco(grava, linha);
         } catch (...) {
-            // Undone before the error is shown: the box lets the polling
-            // cycle run, and it must find no screen's work open.
+            // Undone before the error is reported.
             unidade.Desfaz();
             throw;
         }
@@ -264,13 +287,19 @@ void TFAlteraPreco::BtOkClick() {
             EnviaPreco(linha);
             enviadas.push_back(linha);
         } catch (...) {
-            Ambiente().Dialogos->Informacao(QStringLiteral("Erro ao atualizar o preco na Bomba: ") +
-                                            m_linhas[size_t(linha)].CodConcentrador);
+            falhas.append(m_linhas[size_t(linha)].CodConcentrador);
         }
     }
     unidade.Confirma();
-    RegistraAlteracoes();
-    ConferePrecosNasBombas(enviadas);
+    return true;
+}
+
+void TFAlteraPreco::MostraAdiadas(const QStringList& falhas) {
+    for (const QString& codigo : falhas)
+        Ambiente().Dialogos->Informacao(QStringLiteral("Erro ao atualizar o preco na Bomba: ") +
+                                        codigo);
+    if (!m_recusaAdiada.isEmpty())
+        Ambiente().Dialogos->Informacao(std::exchange(m_recusaAdiada, QString()));
 }
 
 void TFAlteraPreco::RegistraAlteracoes() {

@@ -61,10 +61,17 @@ class TFAlteraPreco final : public TFrmBasico {
     void PreencheGrid();
     void DefineCelula(int linha, int coluna, const QString& texto);
     // Refuses the cell with a message and leaves the cursor in the price
-    // column of the row it is on.
+    // column of the row it is on. Inside OK's unit of work the message waits
+    // for the unit's end.
     bool Recusa(const QString& mensagem);
+    // OK's unit of work: every row stored and sent, or all undone when a
+    // row is refused (false). Shows nothing: the concentrator codes of the
+    // pumps that failed go to `falhas`, in grid order.
+    bool GravaEEnvia(QStringList& falhas, std::vector<int>& enviadas);
     void GravaPreco(TQuery& grava, int linha);
     void EnviaPreco(int linha);
+    // The boxes OK's unit of work held back, in order, once it has ended.
+    void MostraAdiadas(const QStringList& falhas);
     // Reads back from its pump the price of each row sent; one box lists the
     // pumps that report another one, and the error log gets a line each.
     void ConferePrecosNasBombas(const std::vector<int>& linhas);
@@ -73,4 +80,8 @@ class TFAlteraPreco final : public TFrmBasico {
 
     // Row for row with the grid; with no nozzle, the grid's one empty row.
     std::vector<TLinhaPreco> m_linhas;
+    // OK's unit of work is open: boxes wait (a box lets the polling cycle
+    // run, and it must not find the screen's work open for its length).
+    bool m_naUnidade = false;
+    QString m_recusaAdiada;
 };

@@ -48,3 +48,10 @@ void TAmbienteTela::Executa(const std::function<void()>& acao) const {
         Reporta(TextoErroDesconhecido());
     }
 }
+
+void TAmbienteTela::QuandoForaDoCiclo(std::function<void()> acao) const {
+    if (ForaDoCiclo)
+        ForaDoCiclo(std::move(acao));
+    else
+        acao();
+}

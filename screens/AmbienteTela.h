@@ -35,6 +35,11 @@ struct TAmbienteTela {
     // Told of every price the price screen changes, so a fueling the pump
     // finishes at the old price raises no warning; may be empty.
     TAlteracoesPreco* AlteracoesPreco = nullptr;
+    // Runs an action now, or once the polling cycle in progress has ended.
+    // A person's input never reaches a screen inside a cycle, but the
+    // toolkit's own timers do: an accelerator, or Enter on the default
+    // button, presses its button a moment later. May be empty (at once).
+    std::function<void(std::function<void()>)> ForaDoCiclo;
 
     // The driver; raises when there is none.
     TConcentrador& Driver() const;
@@ -43,6 +48,8 @@ struct TAmbienteTela {
     // Runs one screen action and hands whatever it raises to the general
     // error report, so nothing escapes a Qt event handler.
     void Executa(const std::function<void()>& acao) const;
+    // ForaDoCiclo, or at once without it.
+    void QuandoForaDoCiclo(std::function<void()> acao) const;
     void Reporta(const QString& texto) const;
     // One line in the error log.
     void LogErro(const QString& texto) const;

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStyle>
@@ -85,12 +86,16 @@ TFBloqDesbBico::TFBloqDesbBico(TAmbienteTela ambiente, QWidget* pai)
     // The button's modal result ends the screen also when applying failed;
     // a close asked for while it runs waits for its end.
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
-        // A click that comes after the close finds nothing to apply.
-        if (m_fechada)
-            return;
-        m_ocupacao.Executa([this] {
-            const auto fecha = qScopeGuard([this] { accept(); });
-            m_ambiente.Executa([this] { BitBtn1Click(); });
+        // Pressed by its accelerator's timer inside a polling cycle, it waits
+        // for the cycle's end.
+        m_ambiente.QuandoForaDoCiclo([tela = QPointer<TFBloqDesbBico>(this)] {
+            // A click that comes after the close finds nothing to apply.
+            if (tela.isNull() || tela->m_fechada)
+                return;
+            tela->m_ocupacao.Executa([&tela] {
+                const auto fecha = qScopeGuard([&tela] { tela->accept(); });
+                tela->m_ambiente.Executa([&tela] { tela->BitBtn1Click(); });
+            });
         });
     });
     coluna->addWidget(Panel1);

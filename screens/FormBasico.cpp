@@ -186,14 +186,18 @@ void TFrmBasico::done(int resultado) {
 // ---------------------------------------------------------------- actions
 
 void TFrmBasico::ExecutaAcao(const std::function<void()>& acao) {
-    // A click that comes after the close (an accelerator presses its button
-    // a moment later) finds nothing to act on.
-    if (m_fechada)
-        return;
-    m_ocupacao.Executa([&] {
-        m_ambiente.Executa([&] {
-            if (AceitaEdicao())
-                acao();
+    // Pressed by an accelerator's timer inside a polling cycle, the action
+    // waits for the cycle's end: its box would hold the cycle.
+    m_ambiente.QuandoForaDoCiclo([tela = QPointer<TFrmBasico>(this), acao] {
+        // A click that comes after the close (an accelerator presses its
+        // button a moment later) finds nothing to act on.
+        if (tela.isNull() || tela->m_fechada)
+            return;
+        tela->m_ocupacao.Executa([&] {
+            tela->m_ambiente.Executa([&] {
+                if (tela->AceitaEdicao())
+                    acao();
+            });
         });
     });
 }

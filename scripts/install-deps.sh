@@ -7,6 +7,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format
   clang clang-tidy libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libqt6test6 libgl-dev
+  # The window system's input queue, for tests that click as a person does.
+  qt6-base-private-dev
   # Qt Charts' CMake files need Qt's OpenGL ones, which its package does not pull in.
   qt6-charts-dev libqt6opengl6-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils

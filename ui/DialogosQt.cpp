@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <memory>
 
 #include "base/RegistroLog.h"
 
@@ -52,12 +53,50 @@ TResposta Resposta(const QMessageBox& caixa, const TBotoesCaixa& b, TBotoes boto
         return TResposta::Ok;
     return b.Sim && caixa.clickedButton() == b.Sim ? TResposta::Sim : TResposta::Nao;
 }
+
+// A box of the cycle raised over a modal window is that window's child, or
+// nobody could reach it while the window's loop runs; but the window frees
+// its children when it closes. So when it hides, the box moves on to the
+// modal window below, or to the main window, and stays on screen.
+class TSegueModal final : public QObject {
+  public:
+    TSegueModal(QMessageBox& caixa, QWidget& modal, QWidget* principal)
+        : QObject(&caixa), m_caixa(caixa), m_modal(&modal), m_principal(principal) {
+        modal.installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        // The hide event comes before the window hides its children.
+        if (objeto == m_modal && evento->type() == QEvent::Hide)
+            Muda();
+        return false;
+    }
+
+  private:
+    void Muda() {
+        m_modal->removeEventFilter(this);
+        QWidget* novo = QApplication::activeModalWidget();
+        if (novo == m_modal || novo == &m_caixa)
+            novo = nullptr;
+        m_caixa.setParent(novo ? novo : m_principal.data(), m_caixa.windowFlags());
+        m_caixa.show();
+        m_caixa.raise();
+        m_modal = novo;
+        if (novo)
+            novo->installEventFilter(this);
+    }
+
+    QMessageBox& m_caixa;
+    QPointer<QWidget> m_modal;
+    QPointer<QWidget> m_principal;
+};
 }  // namespace
 
 TDialogosQt::~TDialogosQt() {
     // Whoever listened may be gone already.
     m_aoMudar = nullptr;
-    delete m_aviso.data();
+    FechaAviso();
 }
 
 QString TDialogosQt::TextoExibido(const QString& texto) {
@@ -75,8 +114,14 @@ TResposta TDialogosQt::Mensagem(TTipoMensagem tipo, const QString& texto, TBotoe
     QMessageBox caixa(m_pai);
     const TBotoesCaixa b = Monta(caixa, tipo, texto, botoes);
     caixa.setWindowModality(Qt::ApplicationModal);
+    m_modal = &caixa;
     caixa.exec();
     return Resposta(caixa, b, botoes);
+}
+
+void TDialogosQt::InterrompeCaixa() {
+    if (m_modal)
+        m_modal->close();
 }
 
 TResposta TDialogosQt::MensagemComPrazo(TTipoMensagem tipo, const QString& texto, TBotoes botoes,
@@ -103,6 +148,7 @@ TResposta TDialogosQt::MensagemComPrazo(TTipoMensagem tipo, const QString& texto
         sozinho->click();
     });
     contagem.start();
+    m_modal = &caixa;
     caixa.exec();
     return Resposta(caixa, b, botoes);
 }
@@ -123,16 +169,24 @@ void TDialogosQt::Aviso(TTipoMensagem tipo, const QString& texto) {
     }
     // Inside an operator screen's own loop only its children take input: the
     // box must be one of them to be reachable.
-    QWidget* pai = QApplication::activeModalWidget();
-    auto* caixa = new QMessageBox(pai ? pai : m_pai);
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* caixa = new QMessageBox(modal ? modal : m_pai);
     caixa->setObjectName(QStringLiteral("AvisoCiclo"));
     Monta(*caixa, tipo, texto, TBotoes::Ok);
     // show() alone would still make a QMessageBox application-modal.
     caixa->setWindowModality(Qt::NonModal);
     caixa->setAttribute(Qt::WA_DeleteOnClose);
+    if (modal)
+        new TSegueModal(*caixa, *modal, m_pai);
     m_aviso = caixa;
     m_perdido = false;
-    QObject::connect(caixa, &QObject::destroyed, caixa, [this] {
+    // OK, Escape and the close box all press its one button: a person saw
+    // it. Gone any other way (the program ends), its text is kept.
+    const auto visto = std::make_shared<bool>(false);
+    QObject::connect(caixa, &QMessageBox::buttonClicked, caixa, [visto] { *visto = true; });
+    QObject::connect(caixa, &QObject::destroyed, caixa, [this, visto, texto] {
+        if (!*visto)
+            Registra(QStringLiteral("Caixa fechada sem ser vista: ") + texto);
         m_perdido = false;
         if (m_aoMudar)
             m_aoMudar();
@@ -141,4 +195,8 @@ void TDialogosQt::Aviso(TTipoMensagem tipo, const QString& texto) {
     caixa->raise();
     if (m_aoMudar)
         m_aoMudar();
+}
+
+void TDialogosQt::FechaAviso() {
+    delete m_aviso.data();
 }

@@ -17,7 +17,9 @@ class TRegistroLog;
 // Aviso shows a box that nobody has to answer: not modal, so the program
 // goes on behind it. One such box at a time: while one is up, a further
 // text goes to the error log instead, and the station's alert stays on until
-// someone has seen the box.
+// someone has seen the box. Raised over an operator screen, the box moves to
+// the main window when the screen closes; one that goes without a person
+// pressing its button (the program ends) leaves its text in the error log.
 class TDialogosQt final : public TDialogos {
   public:
     explicit TDialogosQt(QWidget* pai = nullptr) : m_pai(pai) {}
@@ -26,6 +28,7 @@ class TDialogosQt final : public TDialogos {
     void Aviso(TTipoMensagem tipo, const QString& texto) override;
     TResposta MensagemComPrazo(TTipoMensagem tipo, const QString& texto, TBotoes botoes,
                                int segundos, TResposta padrao) override;
+    void InterrompeCaixa() override;
 
     // Where a text goes while a box of Aviso is up; without it, stderr.
     void DefineLog(TRegistroLog* log) { m_log = log; }
@@ -34,6 +37,8 @@ class TDialogosQt final : public TDialogos {
     void DefineAoMudarAviso(std::function<void()> aoMudar) { m_aoMudar = std::move(aoMudar); }
     // The box of Aviso while it is up; a further text went to the log.
     QMessageBox* AvisoAberto() const { return m_aviso.data(); }
+    // Closes the box of Aviso, unseen (the program ends).
+    void FechaAviso();
     bool AvisoPerdido() const { return m_perdido; }
 
     // The text as the box shows it.
@@ -48,6 +53,8 @@ class TDialogosQt final : public TDialogos {
     TRegistroLog* m_log = nullptr;
     std::function<void()> m_aoMudar;
     QPointer<QMessageBox> m_aviso;
+    // The modal box Mensagem or MensagemComPrazo is showing.
+    QPointer<QMessageBox> m_modal;
     // A text went to the log while the box was up.
     bool m_perdido = false;
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTimer>
+#include <functional>
 
 #include "DialogosRoteiro.h"
 #include "Posto.h"
@@ -227,6 +229,35 @@ TEST_F(Ciclo, FechamentoPedidoDentroDoCicloEsperaOFimDoCiclo) {
 
     C().Ciclo().ForaDoCiclo(fecha);
     EXPECT_EQ(fechamentos, 2);
+}
+
+// A backlog restarts the cycle at once. What was asked for inside a cycle
+// (an action that checks again whether a cycle runs, as the toolbar's
+// does) still runs before the next cycle starts, once, and finds none.
+TEST_F(Ciclo, PedidoDentroDoCicloRodaAntesDoProximoMesmoComFila) {
+    Inicia();
+    int leiturasNaAcao = -1;
+    int adiamentos = 0;
+    std::function<void()> acao = [&] {
+        if (C().Ciclo().CicloEmAndamento()) {
+            ++adiamentos;
+            C().Ciclo().ForaDoCiclo(acao);
+            return;
+        }
+        leiturasNaAcao = posto.Concentrador->Leituras;
+    };
+    posto.Concentrador->AoLer = [&] {
+        if (posto.Concentrador->Leituras == 1)
+            C().Ciclo().ForaDoCiclo(acao);
+    };
+    // Cycles from the timer, as the program runs them: every read returns a
+    // fueling, so each cycle restarts the next one at once.
+    for (int i = 0; i < 200 && posto.Concentrador->Leituras < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_GE(posto.Concentrador->Leituras, 2);
+    EXPECT_TRUE(C().Ciclo().Recuperando());
+    EXPECT_EQ(leiturasNaAcao, 1) << "the action ran after the first cycle, before the second";
+    EXPECT_EQ(adiamentos, 0);
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QThread>
+#include <atomic>
+#include <thread>
+
 #include "AmbienteSimulador.h"
 #include "DialogosRoteiro.h"
 #include "Posto.h"
@@ -137,8 +142,11 @@ TEST_P(FalhaPartida, CaixaDeErroPedidoDeFechamentoLinhaDeLogEFim) {
     EXPECT_EQ(caixas.back().Tipo, TTipoMensagem::Erro);
     EXPECT_EQ(caixas.back().Botoes, TBotoes::Ok);
     EXPECT_EQ(caixas.back().Texto, motivo);
+    EXPECT_EQ(caixas.back().Prazo, TInicializacao::PrazoCaixaS);
     EXPECT_EQ(fechamentosNaCaixa, 0);
-    EXPECT_FALSE(logNaCaixa);
+    // The line comes first: a box that nobody closes, or that the end cuts,
+    // leaves it all the same.
+    EXPECT_TRUE(logNaCaixa);
     EXPECT_EQ(posto.Janela.PedidosFechamento, 1);
     EXPECT_EQ(posto.Janela.PedidosFim, 1);
     EXPECT_EQ(posto.Janela.CodigoFim, caso.Codigo);
@@ -248,6 +256,7 @@ TEST(Inicializacao, SemUsoDeConcentradorAvisaPedeOFimEOsPassosSeguintesAindaRoda
         TComunicador& c = posto.Inicia(p);
         ASSERT_EQ(posto.Dialogos.Caixas.size(), 1u) << valor.toStdString();
         EXPECT_EQ(posto.Dialogos.Caixas[0].Tipo, TTipoMensagem::Informacao);
+        EXPECT_EQ(posto.Dialogos.Caixas[0].Prazo, TInicializacao::PrazoCaixaS);
         EXPECT_EQ(posto.Dialogos.Caixas[0].Texto,
                   QStringLiteral("O sistema não foi configurado para usar concentrador. \r"
                                  "O aplicativo Fluvio será finalizado."));
@@ -256,6 +265,47 @@ TEST(Inicializacao, SemUsoDeConcentradorAvisaPedeOFimEOsPassosSeguintesAindaRoda
         EXPECT_EQ(posto.Concentrador->Portas, QList<int>{1});
         EXPECT_TRUE(c.Ciclo().LeConcentrador().isActive());
         EXPECT_TRUE(posto.ErrosLog().isEmpty());
+    }
+}
+
+// A request to end (SIGTERM) while start-up waits for the database, in the
+// pause between attempts or while the retry question is up: start-up stops
+// at once, reports no failure, and the window closes as "&Sair" closes it
+// (no end code of its own, so the program ends with 0).
+TEST(Inicializacao, PedidoDeTerminoNaEsperaPeloBancoParaOInicioEmOrdem) {
+    for (const bool naPergunta : {false, true}) {
+        SCOPED_TRACE(naPergunta ? "na pergunta" : "na pausa");
+        TPosto posto;
+        posto.Prepara();
+        posto.EscreveCaminhoIni(posto.Trabalho(), posto.Raiz() + QStringLiteral("nada.fdb"));
+        std::atomic<bool> termino{false};
+        posto.Termino = &termino;
+        // A pause much longer than any stop may take.
+        posto.EsperaLigaBancoMs = naPergunta ? 0 : 60000;
+        std::thread sinal;
+        if (naPergunta)
+            posto.Dialogos.AoMostrar = [&](const Caixa&) { termino = true; };
+        else
+            sinal = std::thread([&] {
+                QThread::msleep(300);
+                termino = true;
+            });
+        TComunicador& c = posto.Cria();
+        QElapsedTimer relogio;
+        relogio.start();
+        c.FormCreate();
+        if (sinal.joinable())
+            sinal.join();
+
+        EXPECT_LT(relogio.elapsed(), 5000);
+        EXPECT_EQ(posto.Dialogos.Caixas.size(), naPergunta ? 1u : 0u) << "no failure box";
+        EXPECT_EQ(posto.Janela.PedidosFechamento, 1);
+        EXPECT_EQ(posto.Janela.PedidosFim, 0);
+        EXPECT_FALSE(c.Ciclo().LeConcentrador().isActive());
+        EXPECT_EQ(posto.Concentrador, nullptr) << "the concentrator is never touched";
+        for (const QString& linha : posto.ErrosLog())
+            EXPECT_FALSE(linha.contains(QStringLiteral("Erro na inicialização")))
+                << linha.toStdString();
     }
 }
 
@@ -289,45 +339,72 @@ TEST(Inicializacao, ParaPostoVazioOuNuloAvisaEFalhaNaConversaoDaPorta) {
     }
 }
 
-TEST(Inicializacao, ErroAoConfigurarConexaoAvisaESegueParaOPassoSeguinte) {
-    // No Caminho.ini and no alias file: the alias lookup fails.
-    TPosto posto;
-    posto.DefineParaPosto({});
-    TComunicador& c = posto.Cria();
-    c.FormCreate();
-    const auto& caixas = posto.Dialogos.Caixas;
-    ASSERT_EQ(caixas.size(), 2u);
-    EXPECT_EQ(caixas[0].Tipo, TTipoMensagem::Informacao);
-    EXPECT_EQ(caixas[0].Botoes, TBotoes::Ok);
-    EXPECT_EQ(caixas[0].Texto,
-              QStringLiteral("Impossível conectar ao banco de dados pelo seguinte motivo: \r"
-                             "Alias não encontrado: Varmeno"));
-    // The last attempt of step 5 uses the design-time path and fails.
-    EXPECT_EQ(caixas[1].Tipo, TTipoMensagem::Erro);
-    const QStringList erros = posto.ErrosLog();
-    ASSERT_EQ(erros.size(), 1);
-    EXPECT_EQ(erros[0],
-              TPosto::Carimbo() + QStringLiteral("Erro na inicialização: ") + caixas[1].Texto);
-    EXPECT_FALSE(c.Ciclo().LeConcentrador().isActive());
+void Escreve(const QString& caminho, const QByteArray& conteudo) {
+    QFile arquivo(caminho);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    arquivo.write(conteudo);
 }
 
-TEST(Inicializacao, CaminhoIniQueNaoSeLeAvisaComOMotivoEmVezDeSerTidoPorVazio) {
-    TPosto posto;
-    posto.Prepara();
-    // A Caminho.ini that is there but cannot be read: a link to nothing.
-    ASSERT_TRUE(QFile::remove(posto.Trabalho() + QStringLiteral("Caminho.ini")));
-    ASSERT_TRUE(QFile::link(posto.Trabalho() + QStringLiteral("sumiu.ini"),
-                            posto.Trabalho() + QStringLiteral("Caminho.ini")));
-    TComunicador& c = posto.Cria();
-    c.FormCreate();
-    const auto& caixas = posto.Dialogos.Caixas;
-    ASSERT_GE(caixas.size(), 1u);
-    EXPECT_EQ(caixas[0].Tipo, TTipoMensagem::Informacao);
-    EXPECT_TRUE(caixas[0].Texto.startsWith(
-        QStringLiteral("Impossível conectar ao banco de dados pelo seguinte motivo: \r"
-                       "Não foi possível ler o arquivo ")))
-        << caixas[0].Texto.toStdString();
-    EXPECT_TRUE(caixas[0].Texto.contains(QStringLiteral("Caminho.ini")));
+// What only a person can mend in the connection's configuration ends
+// start-up at once, instead of a wait for a database that never comes: one
+// error-log line, the box (counting down), and the code the service unit
+// does not restart. The concentrator is never touched.
+TEST(Inicializacao, ConfiguracaoDaConexaoQueSoUmaPessoaConsertaTerminaAPartida) {
+    const struct {
+        const char* Nome;
+        std::function<void(TPosto&)> Prepara;
+        const char* Motivo;  // what follows "...pelo seguinte motivo: \r", in part
+    } casos[] = {
+        // No Caminho.ini and no alias file: the alias lookup fails.
+        {"sem alias", [](TPosto& p) { p.DefineParaPosto({}); }, "Alias não encontrado: Varmeno"},
+        // There, but it cannot be read: a link to nothing.
+        {"ilegivel",
+         [](TPosto& p) {
+             p.Prepara();
+             ASSERT_TRUE(QFile::remove(p.Trabalho() + QStringLiteral("Caminho.ini")));
+             ASSERT_TRUE(QFile::link(p.Trabalho() + QStringLiteral("sumiu.ini"),
+                                     p.Trabalho() + QStringLiteral("Caminho.ini")));
+         },
+         "Não foi possível ler o arquivo "},
+        {"sem secao",
+         [](TPosto& p) {
+             p.Prepara();
+             Escreve(p.Trabalho() + QStringLiteral("Caminho.ini"),
+                     "CAMINHO=/tmp/x.fdb\r\nUSUARIO=SYSDBA\r\n");
+         },
+         "não informa o banco de dados (CAMINHO)."},
+        {"bytes binarios",
+         [](TPosto& p) {
+             p.Prepara();
+             Escreve(p.Trabalho() + QStringLiteral("Caminho.ini"),
+                     QByteArray("\x00\xff\xfe[DATABASE\x00ESTOQUE]\r\nCAMINHO=\x01\x02\x80\r\n\xff",
+                                30));
+         },
+         "não informa o banco de dados (CAMINHO)."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Nome);
+        TPosto posto;
+        c.Prepara(posto);
+        TComunicador& comunicador = posto.Cria();
+        comunicador.FormCreate();
+        const auto& caixas = posto.Dialogos.Caixas;
+        ASSERT_EQ(caixas.size(), 1u);
+        EXPECT_EQ(caixas[0].Tipo, TTipoMensagem::Erro);
+        EXPECT_EQ(caixas[0].Prazo, TInicializacao::PrazoCaixaS);
+        const QString inicio =
+            QStringLiteral("Impossível conectar ao banco de dados pelo seguinte motivo: \r");
+        EXPECT_TRUE(caixas[0].Texto.startsWith(inicio + QString::fromUtf8(c.Motivo)) ||
+                    caixas[0].Texto.contains(QString::fromUtf8(c.Motivo)))
+            << caixas[0].Texto.toStdString();
+        EXPECT_EQ(posto.ErrosLog(),
+                  QStringList{TPosto::Carimbo() + QStringLiteral("Erro na inicialização: ") +
+                              caixas[0].Texto});
+        EXPECT_EQ(posto.Janela.PedidosFim, 1);
+        EXPECT_EQ(posto.Janela.CodigoFim, TComunicador::CodigoFalhaConfiguracao);
+        EXPECT_FALSE(comunicador.Ciclo().LeConcentrador().isActive());
+        EXPECT_FALSE(comunicador.Concentrador()) << "the concentrator is never touched";
+    }
 }
 
 // A station database without a table or column the capture or the status
@@ -378,17 +455,14 @@ TEST(Inicializacao, MvAbastSemIndiceDeixaUmaLinhaNoLogEAPartidaSegue) {
     EXPECT_EQ(posto.ErrosLog(), QStringList{TPosto::Carimbo() + TextoFaltaIndiceMvAbast()});
 }
 
-// Caminho.ini as a station may have it broken: binary bytes, no section, a
-// path to nothing. Start-up asks, reports and ends, as with any database out
-// of reach; nothing crashes and the concentrator is never opened.
+// Caminho.ini naming a database that is not there (a share not mounted yet
+// looks the same): start-up waits, asks, reports and ends as with any
+// database out of reach; the concentrator is never opened.
 TEST(Inicializacao, CaminhoIniEstragadoTerminaAPartidaComAvisoELinhaDeLog) {
     const struct {
         const char* Nome;
         QByteArray Conteudo;
     } casos[] = {
-        {"bytes binarios",
-         QByteArray("\x00\xff\xfe[DATABASE\x00ESTOQUE]\r\nCAMINHO=\x01\x02\x80\r\n\xff", 30)},
-        {"sem secao", QByteArray("CAMINHO=/tmp/x.fdb\r\nUSUARIO=SYSDBA\r\n")},
         {"caminho inexistente",
          QByteArray("[DATABASEESTOQUE]\r\nCAMINHO=/nao/existe/posto.fdb\r\nUSUARIO=SYSDBA\r\n")},
     };

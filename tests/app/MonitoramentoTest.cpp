@@ -145,9 +145,8 @@ TEST(Metricas, CaminhoQueNaoSeGravaDaErroComOCaminho) {
 }
 
 // The program's folder is group-writable: another member of the group can
-// plant links where the program writes. Links at the final name and at the
-// fixed temporary name older versions used are never followed; the file is
-// still written.
+// plant a link where the program writes. It is never followed; the file is
+// still written, and no temporary file is left beside it.
 TEST(Metricas, LinksPlantadosNaPastaNaoSaoSeguidos) {
     QTemporaryDir pasta;
     const QString caminho = pasta.filePath(QStringLiteral("comunicador.prom"));
@@ -157,8 +156,7 @@ TEST(Metricas, LinksPlantadosNaPastaNaoSaoSeguidos) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("de outro usuario\n");
     }
-    for (const QString& nome : {caminho, caminho + QStringLiteral(".tmp")})
-        ASSERT_TRUE(QFile::link(alvo, nome)) << nome.toStdString();
+    ASSERT_TRUE(QFile::link(alvo, caminho));
     for (int i = 0; i < 3; ++i)
         GravaArquivoMetricas(caminho, "comunicador_up 1\n");
     QFile lido(alvo);
@@ -168,6 +166,9 @@ TEST(Metricas, LinksPlantadosNaPastaNaoSaoSeguidos) {
     QFile metricas(caminho);
     ASSERT_TRUE(metricas.open(QIODevice::ReadOnly));
     EXPECT_EQ(metricas.readAll(), QByteArray("comunicador_up 1\n"));
+    EXPECT_EQ(
+        QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+        (QStringList{QStringLiteral("arquivo-de-outro"), QStringLiteral("comunicador.prom")}));
 }
 
 // A backlog draining stores a fueling at every cycle, back to back: the file
@@ -265,9 +266,10 @@ TEST_P(Supervisor, ProntoEVidaSoComCiclosConcluidos) {
         s.CicloConcluido();
     }
     EXPECT_EQ(socket.Recebidas(), (QList<QByteArray>{"WATCHDOG=1", "WATCHDOG=1"}));
-    // A held cycle completes nothing: no keep-alive however long it takes.
+    // Only a completed cycle sends one, at once however long the pause
+    // (a cycle held by a slow call sends none meanwhile: system_test's
+    // SupervisorOuveOsCiclos and app_ninguem_responde_test watch that).
     agora += 10'000;
-    EXPECT_TRUE(socket.Recebidas().isEmpty());
     s.CicloConcluido();
     s.Parando();
     EXPECT_EQ(socket.Recebidas(), (QList<QByteArray>{"WATCHDOG=1", "STOPPING=1"}));

@@ -55,28 +55,47 @@ TEST(TravaExecucao, UmDonoPorVezEALiberadaAoFimDoProcesso) {
     EXPECT_TRUE(terceira.Adquire());
 }
 
-// Start-up's check: a box and the end only when another copy holds the lock;
-// a folder that cannot hold the lock file does not keep the program from
-// running.
-TEST(TravaExecucao, SoOutraCopiaEmExecucaoMostraACaixaEEncerra) {
-    QTemporaryDir pasta;
-    TTravaExecucao primeira(pasta.path());
-    TDialogosRoteiro dialogos;
-    ASSERT_FALSE(OutraCopiaEmExecucao(primeira, dialogos));
-    EXPECT_TRUE(primeira.Adquirida());
-    EXPECT_TRUE(dialogos.Caixas.empty());
+// Start-up's check: the end only when another copy holds the lock, with one
+// error-log line; a box that closes by itself when somebody may be at the
+// screen, none under a service manager. A folder that cannot hold the lock
+// file does not keep the program from running.
+TEST(TravaExecucao, SoOutraCopiaEmExecucaoAvisaEEncerra) {
+    for (const bool semTela : {false, true}) {
+        SCOPED_TRACE(semTela ? "sob o gerenciador de serviços" : "na área de trabalho");
+        QTemporaryDir pasta;
+        TDialogosRoteiro dialogos;
+        QStringList linhas;
+        const TAvisoOutraCopia aviso{
+            .Dialogos = dialogos,
+            .GravaLogErro = [&linhas](const QString& l) { linhas << l; },
+            .SemTela = semTela,
+            .PrazoS = 60,
+        };
+        TTravaExecucao primeira(pasta.path());
+        ASSERT_FALSE(OutraCopiaEmExecucao(primeira, aviso));
+        EXPECT_TRUE(primeira.Adquirida());
+        EXPECT_TRUE(dialogos.Caixas.empty());
+        EXPECT_TRUE(linhas.isEmpty());
 
-    TTravaExecucao segunda(pasta.path());
-    ASSERT_TRUE(OutraCopiaEmExecucao(segunda, dialogos));
-    ASSERT_EQ(dialogos.Caixas.size(), 1u);
-    EXPECT_EQ(dialogos.Caixas[0].Tipo, TTipoMensagem::Informacao);
-    EXPECT_EQ(dialogos.Caixas[0].Botoes, TBotoes::Ok);
-    EXPECT_EQ(dialogos.Caixas[0].Texto, QStringLiteral("O comunicador já está em execução."));
+        TTravaExecucao segunda(pasta.path());
+        ASSERT_TRUE(OutraCopiaEmExecucao(segunda, aviso));
+        EXPECT_EQ(linhas, QStringList{QStringLiteral("O comunicador já está em execução.")});
+        if (semTela) {
+            EXPECT_TRUE(dialogos.Caixas.empty());
+        } else {
+            ASSERT_EQ(dialogos.Caixas.size(), 1u);
+            EXPECT_EQ(dialogos.Caixas[0].Tipo, TTipoMensagem::Informacao);
+            EXPECT_EQ(dialogos.Caixas[0].Botoes, TBotoes::Ok);
+            EXPECT_EQ(dialogos.Caixas[0].Prazo, 60);
+            EXPECT_EQ(dialogos.Caixas[0].Texto,
+                      QStringLiteral("O comunicador já está em execução."));
+        }
 
-    TTravaExecucao semPasta(pasta.filePath(QStringLiteral("nao-existe")));
-    EXPECT_FALSE(OutraCopiaEmExecucao(semPasta, dialogos));
-    EXPECT_FALSE(semPasta.Adquirida());
-    EXPECT_EQ(dialogos.Caixas.size(), 1u);
+        TTravaExecucao semPasta(pasta.filePath(QStringLiteral("nao-existe")));
+        EXPECT_FALSE(OutraCopiaEmExecucao(semPasta, aviso));
+        EXPECT_FALSE(semPasta.Adquirida());
+        EXPECT_EQ(linhas.size(), 1);
+    }
 }
 
 // The tool copied into a program folder of its own, run from a working folder

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QTimer>
 
+#include "AplicacaoCore.h"
 #include "EstacaoTeste.h"
 #include "base/Erro.h"
+#include "base/PassoEventos.h"
 #include "capture/ProcessaAbastecimento.h"
 #include "tests/ImpressaoQt.h"
 
@@ -63,6 +66,30 @@ TEST(Captura, GravaAsQuinzeColunasEALinhaDoLog) {
     // The new line is painted before the cycle goes on.
     EXPECT_EQ(e.Eventos, 1);
     EXPECT_EQ(e.Captura->Desfecho(), TDesfechoCaptura::Gravado);
+}
+
+// With the program's own event step: what it lets run (a timer, a posted
+// call, here one that reads the connection) runs after the commit, and finds
+// the fueling stored and no transaction open.
+TEST(Captura, PassoDeEventosDoProgramaRodaDepoisDoCommit) {
+    GaranteAplicacaoCore();
+    TEstacaoTeste e;
+    TCapturaAbastecimento::TAmbiente ambiente = e.Ambiente();
+    ambiente.ProcessaEventos = PassoEventosDoCiclo;
+    TCapturaAbastecimento captura(ambiente);
+    int rodou = 0;
+    bool transacaoAberta = true;
+    int linhas = -1;
+    QTimer::singleShot(0, [&] {
+        ++rodou;
+        transacaoAberta = e.Estacao.CnVarmeno().InTransaction();
+        linhas = e.Conta(kTodasAsLinhas);
+    });
+    captura.ProcessaAbastecimento(RegistroPadrao(TCampos()));
+    EXPECT_EQ(rodou, 1) << "the step let the timer run before storing returned";
+    EXPECT_FALSE(transacaoAberta);
+    EXPECT_EQ(linhas, 1);
+    EXPECT_EQ(captura.Desfecho(), TDesfechoCaptura::Gravado);
 }
 
 TEST(Captura, RegistrosSemAbastecimentoSaoDescartadosSemRastro) {

@@ -213,8 +213,14 @@ TEST_F(AlteraPreco, PrecoInvalidoNoOkDesfazTudoDepoisDeOPrimeiroTerChegadoABomba
     // Refused on Enter, the text stays in the cell until OK finds it.
     Digita(QStringLiteral("3.5"));
     Tecla(Qt::Key_Return);
+    bool transacaoNaCaixa = true;
+    p.posto.Dialogos.AoMostrar = [&](const TDialogosRoteiro::Caixa&) {
+        transacaoNaCaixa = p.C().Estacao().CnVarmeno().InTransaction();
+    };
     QTest::mouseClick(tela->BtOk, Qt::LeftButton);
 
+    // The refusal is shown once the unit of work is undone.
+    EXPECT_FALSE(transacaoNaCaixa);
     EXPECT_EQ(p.Caixas(), (QStringList{kInvalido, kInvalido}));
     EXPECT_EQ(Precos(), QList<QByteArray>{"RefAltPreco \"04\" 3.5 3"});
     EXPECT_EQ(p.Preco(QStringLiteral("01")), QStringLiteral("5.899"));
@@ -229,6 +235,27 @@ struct TBombaFalha {
     QString CodigoSegundo;  // the second nozzle's concentrator code
     bool DriverRecusa;
     QString Codigo;  // as the message shows it
+};
+
+// The boxes come after the unit of work has ended, each with every price
+// already committed: a box lets the polling cycle run, and it must not find
+// the screen's work open while nobody answers.
+class CaixasDepoisDaTransacao {
+  public:
+    explicit CaixasDepoisDaTransacao(TPostoTelas& p) : m_p(p) {
+        p.posto.Dialogos.AoMostrar = [this](const TDialogosRoteiro::Caixa&) {
+            if (m_p.C().Estacao().CnVarmeno().InTransaction())
+                ++DentroDaTransacao;
+            PrecosNaCaixa << m_p.Preco(QStringLiteral("01")) + u' ' +
+                                 m_p.Preco(QStringLiteral("02")) + u' ' +
+                                 m_p.Preco(QStringLiteral("03"));
+        };
+    }
+    int DentroDaTransacao = 0;
+    QStringList PrecosNaCaixa;
+
+  private:
+    TPostoTelas& m_p;
 };
 
 class BombaFalha : public AlteraPreco, public ::testing::WithParamInterface<TBombaFalha> {};
@@ -250,9 +277,12 @@ TEST_P(BombaFalha, UmaMensagemEOsTresPrecosGravados) {
         DigitaPreco(linha, QStringLiteral("7,1%1").arg(linha));
         Tecla(Qt::Key_Return);
     }
+    const CaixasDepoisDaTransacao caixas(p);
     QTest::mouseClick(tela->BtOk, Qt::LeftButton);
 
     EXPECT_EQ(p.Caixas(), QStringList{kErroBomba + caso.Codigo});
+    EXPECT_EQ(caixas.DentroDaTransacao, 0);
+    EXPECT_EQ(caixas.PrecosNaCaixa, QStringList{QStringLiteral("7.1 7.11 7.12")});
     EXPECT_TRUE(p.Relatados.isEmpty());
     EXPECT_EQ(Precos(),
               (QList<QByteArray>{"RefAltPreco \"04\" 7.1 3", "RefAltPreco \"44\" 7.12 3"}));
@@ -267,6 +297,28 @@ INSTANTIATE_TEST_SUITE_P(Casos, BombaFalha,
                                            TBombaFalha{"CodigoNaoInteiro", QStringLiteral("X05"),
                                                        false, QStringLiteral("X05")}),
                          [](const auto& caso) { return std::string(caso.param.Nome); });
+
+// Two pumps fail: one box each, in the grid's order, both after the commit.
+TEST_F(AlteraPreco, DuasBombasFalhamUmaCaixaCadaNaOrdemDepoisDaTransacao) {
+    QList<TBicoTeste> bicos = kTresBicos;
+    bicos[0].CodConcentrador = QStringLiteral("X04");
+    bicos[2].CodConcentrador = QStringLiteral("X68");
+    p.Inicia(bicos);
+    tela = new TFAlteraPreco(p.Ambiente());
+    ASSERT_TRUE(MostraAtiva(tela));
+    Grade()->setFocus();
+    DigitaPreco(1, QStringLiteral("4,1"));
+    Tecla(Qt::Key_Return);
+    const CaixasDepoisDaTransacao caixas(p);
+    QTest::mouseClick(tela->BtOk, Qt::LeftButton);
+
+    EXPECT_EQ(p.Caixas(), (QStringList{kErroBomba + QStringLiteral("X04"),
+                                       kErroBomba + QStringLiteral("X68")}));
+    EXPECT_EQ(caixas.DentroDaTransacao, 0);
+    EXPECT_EQ(caixas.PrecosNaCaixa.size(), 2);
+    EXPECT_EQ(caixas.PrecosNaCaixa.value(0), QStringLiteral("5.899 4.1 6.199"));
+    EXPECT_EQ(Precos(), QList<QByteArray>{"RefAltPreco \"05\" 4.1 3"});
+}
 
 TEST_F(AlteraPreco, ErroDoBancoAoGravarDesfazAntesDeReportar) {
     p.Inicia(kTresBicos);

@@ -1,5 +1,5 @@
 // The polling cycle behind an open operator screen: it goes on between the
-// operator's actions, and holds while the screen's unit of work is open.
+// operator's actions and behind the boxes they end in.
 #include <gtest/gtest.h>
 
 #include <QPushButton>
@@ -52,8 +52,10 @@ TEST_F(CicloComTela, AbastecimentoGravadoComATelaDePrecoAbertaEntreCiclos) {
     EXPECT_EQ(p.Sql(QStringLiteral("SELECT CodBico FROM MvAbast")), QStringLiteral("01"));
 }
 
-TEST_F(CicloComTela, CicloEsperaEnquantoAUnidadeDeTrabalhoDaTelaEstaAberta) {
-    // The second pump fails, so OK shows a box with its unit of work open.
+// The second pump fails: its box comes once OK has committed, so the
+// cycles behind the box find no screen's work open and store the fueling
+// while nobody answers.
+TEST_F(CicloComTela, CaixaDaBombaDepoisDaTransacaoNaoSeguraOCiclo) {
     QList<TBicoTeste> bicos = kBicos;
     bicos[1].CodConcentrador = QStringLiteral("X05");
     Inicia(bicos);
@@ -64,36 +66,25 @@ TEST_F(CicloComTela, CicloEsperaEnquantoAUnidadeDeTrabalhoDaTelaEstaAberta) {
     Digita(QStringLiteral("6,5"));
     Tecla(Qt::Key_Return);
 
-    int gravadosDurante = -1;
+    bool unidadeAberta = true;
+    QString precoNaCaixa;
+    bool gravadoDurante = false;
     int pendentesDurante = -1;
-    bool unidadeAberta = false;
-    QString statusAntes, statusDurante;
-    int ciclosDurante = 0;
     p.posto.Dialogos.AoMostrar = [&](const TDialogosRoteiro::Caixa& caixa) {
         if (!caixa.Texto.startsWith(QStringLiteral("Erro ao atualizar o preco na Bomba: ")))
             return;
-        Abastece();
-        statusAntes = p.C().Ciclo().TextoStatus();
-        // Two cycles at least while the box is up.
-        const int mostrados = p.posto.Janela.StatusMostrados;
-        if (QTest::qWaitFor([&] { return p.posto.Janela.StatusMostrados >= mostrados + 2; }, 15000))
-            ciclosDurante = p.posto.Janela.StatusMostrados - mostrados;
-        statusDurante = p.C().Ciclo().TextoStatus();
-        gravadosDurante = Abastecimentos();
-        pendentesDurante = Pendentes();
         unidadeAberta = p.C().Estacao().CnVarmeno().UnidadeDeTelaAberta();
+        precoNaCaixa = p.Preco(QStringLiteral("01"));
+        Abastece();
+        gravadoDurante = QTest::qWaitFor([&] { return Abastecimentos() == 1; }, 15000);
+        pendentesDurante = Pendentes();
     };
     QTest::mouseClick(tela->BtOk, Qt::LeftButton);
 
-    EXPECT_GE(ciclosDurante, 2) << "cycles ran while the box was up";
-    EXPECT_NE(statusAntes, statusDurante) << "no cycle ran";
-    EXPECT_TRUE(unidadeAberta);
-    EXPECT_EQ(gravadosDurante, 0);
-    EXPECT_EQ(pendentesDurante, 1);
-    // Once OK has committed, the next cycle takes the fueling.
-    EXPECT_EQ(p.Preco(QStringLiteral("01")), QStringLiteral("6.5"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Abastecimentos() == 1; }, 10000));
-    EXPECT_EQ(Pendentes(), 0);
+    EXPECT_FALSE(unidadeAberta);
+    EXPECT_EQ(precoNaCaixa, QStringLiteral("6.5")) << "committed before the box";
+    EXPECT_TRUE(gravadoDurante) << "the cycle stored the fueling behind the box";
+    EXPECT_EQ(pendentesDurante, 0);
     delete tela.data();
 }
 

@@ -10,7 +10,12 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include "TelaTeste.h"
+#include "base/Adiamento.h"
+#include "base/PassoEventos.h"
 #include "data/Conexao.h"
 #include "data/DataSet.h"
 #include "screens/FormBasico.h"
@@ -240,6 +245,49 @@ TEST_F(FormBasico, TeclasDeFuncaoChamamOGanchoDaTeclaQualquerQueSejaOShift) {
                                           QStringLiteral("F12:123")}));
     EXPECT_EQ(QApplication::focusWidget(), tela->Texto);
     EXPECT_TRUE(Relatados.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// An accelerator (or Enter on a default button) presses its button from the
+// toolkit's timer, a moment later. When that timer fires inside a polling
+// cycle's event step, the action waits for the cycle's end instead of
+// running there, where its box would hold the cycle.
+TEST(FormBasicoCiclo, BotaoApertadoPeloTimerDentroDoCicloEsperaOFimDoCiclo) {
+    GaranteAplicacao();
+    TConexao conexao;
+    TAdiamento ciclo;
+    TAmbienteTela a;
+    a.Conexao = &conexao;
+    a.ForaDoCiclo = [&ciclo](std::function<void()> acao) { ciclo.QuandoLivre(std::move(acao)); };
+    QPointer<TFormTeste> tela = new TFormTeste(a);
+    ASSERT_TRUE(MostraAtiva(tela));
+    int acoes = 0;
+    bool noCiclo = true;
+    QObject::connect(tela->Botao, &QPushButton::clicked, tela, [&] {
+        tela->ExecutaAcao([&] {
+            ++acoes;
+            noCiclo = ciclo.EmAndamento();
+        });
+    });
+    tela->Botao->animateClick();
+    ciclo.Inicia();
+    QElapsedTimer passo;
+    passo.start();
+    while (passo.elapsed() < 600 && tela->Cliques == 0) {
+        PassoEventosDoCiclo();
+        QThread::msleep(5);
+    }
+    EXPECT_EQ(tela->Cliques, 1) << "the timer pressed the button inside the cycle";
+    EXPECT_EQ(acoes, 0);
+    for (const auto& pendente : ciclo.Termina())
+        pendente();
+    EXPECT_EQ(acoes, 1);
+    EXPECT_FALSE(noCiclo);
+    delete tela.data();
+    LiberaFechadas();
 }
 
 }  // namespace

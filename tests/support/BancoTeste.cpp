@@ -202,6 +202,17 @@ void ExecutaSql(const QString& banco, const QString& script) {
     Desanexa(att);
 }
 
+void ExecutaComando(const QString& banco, const QString& comando) {
+    IAttachment* att = Anexa(banco, false);
+    try {
+        Executa(att, {comando});
+    } catch (...) {
+        Desanexa(att);
+        throw;
+    }
+    Desanexa(att);
+}
+
 namespace {
 
 // `corpo` (attachment, transaction, status) -> text, in one transaction on

@@ -28,6 +28,8 @@ qint64 PidServidorTeste();
 // dialect 1); "COMMIT" commits, isql's SET lines are skipped, texts go as
 // Windows-1252 bytes. `banco` may also name a database on the test server.
 void ExecutaSql(const QString& banco, const QString& script);
+// One statement as it is, semicolons and all (a trigger, a procedure).
+void ExecutaComando(const QString& banco, const QString& comando);
 
 // The first column of the first row of a SELECT, as text ("<null>" for
 // NULL, "<nenhuma>" without a row), read over the raw client interface.

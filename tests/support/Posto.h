@@ -77,7 +77,8 @@ class TPosto {
         a.Janela = &Janela;
         a.DiretorioPrograma = Programa();
         a.DiretorioTrabalho = Trabalho();
-        a.EsperaLigaBancoMs = 0;
+        a.EsperaLigaBancoMs = EsperaLigaBancoMs;
+        a.Termino = Termino;
         a.IntervaloReconexaoMs = IntervaloReconexaoMs;
         a.Cronometro = &Cronometro;
         if (Fabrica) {
@@ -131,6 +132,10 @@ class TPosto {
     // Reconnects at every cycle unless a test wants them spaced out; the
     // spacing is counted on a clock the test moves.
     int IntervaloReconexaoMs = 0;
+    // The pause between connection attempts; none by default.
+    int EsperaLigaBancoMs = 0;
+    // The program's request to end (SIGTERM); none by default.
+    const std::atomic<bool>* Termino = nullptr;
     TCronometroFixo Cronometro;
     std::function<void(TConcentradorFalso&)> AoCriarConcentrador;
     TConcentradorFalso* Concentrador = nullptr;

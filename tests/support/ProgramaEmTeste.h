@@ -6,6 +6,7 @@
 // the long run of every fault at once.
 
 #include <gtest/gtest.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -381,6 +382,11 @@ class TOperadorAleatorio {
         QTimer::singleShot(m_intervaloMs, [this] { Tique(); });
         if (m_pausado)
             return;
+        // A person's input waits for the cycle's end, as the window system
+        // keeps it while the cycle lets events run; this operator acts
+        // through direct calls, so it waits by itself.
+        if (m_programa.Instancia && m_programa.Instancia->Comunicador().Ciclo().CicloEmAndamento())
+            return;
         ++m_feitas;
         Age();
         if (m_verboso)
@@ -493,6 +499,22 @@ class TOperadorAleatorio {
             Qt::Key_B,      Qt::Key_X};
         const Qt::Key k = teclas[Sorteia(int(std::size(teclas)))];
         m_ultima = QStringLiteral("tecla %1").arg(int(k), 0, 16);
+        // Now and then a key without text goes through the window system's
+        // queue, as a person's does: it lands whenever the program next
+        // takes input, also after a cycle that was running.
+        static const Qt::Key semTexto[] = {Qt::Key_Up,   Qt::Key_Down, Qt::Key_Left, Qt::Key_Right,
+                                           Qt::Key_Home, Qt::Key_End,  Qt::Key_F2,   Qt::Key_F5};
+        QWindow* janela = topo->window()->windowHandle();
+        if (janela != nullptr && Sorteia(2) == 0 &&
+            std::find(std::begin(semTexto), std::end(semTexto), k) != std::end(semTexto)) {
+            using Fila = QWindowSystemInterface::AsynchronousDelivery;
+            QWindowSystemInterface::handleKeyEvent<Fila>(janela, QEvent::KeyPress, k,
+                                                         Qt::NoModifier);
+            QWindowSystemInterface::handleKeyEvent<Fila>(janela, QEvent::KeyRelease, k,
+                                                         Qt::NoModifier);
+            m_ultima += QStringLiteral(" pela fila");
+            return;
+        }
         QTest::keyClick(Foco(topo), k);
     }
 

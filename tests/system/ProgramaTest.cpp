@@ -188,9 +188,9 @@ TEST_F(Programa, AbastecimentosViramLinhasDoMvAbastEDoLogEOProgramaFechaAPorta) 
 }
 
 // A second copy started beside the running one (autostart and a manual
-// start): it says "O comunicador já está em execução." and ends without
-// opening the serial port, reading a fueling or writing a file; the first
-// copy goes on storing.
+// start): it says "O comunicador já está em execução." in a box and in one
+// error-log line, and ends without opening the serial port, reading a
+// fueling or writing any other file; the first copy goes on storing.
 TEST_F(Programa, SegundaCopiaAoLadoNaoTocaNoConcentradorNemNosArquivos) {
     sim.Simconc({QStringLiteral("abastece"), QStringLiteral("004"), QStringLiteral("10"),
                  QStringLiteral("5.899")});
@@ -207,13 +207,17 @@ TEST_F(Programa, SegundaCopiaAoLadoNaoTocaNoConcentradorNemNosArquivos) {
 
     QProcess segunda;
     ASSERT_TRUE(IniciaPrograma(segunda, executavel, trabalho, sim.PastaEstado()));
-    // Offscreen, its information box stays up until the process is ended:
-    // once it sits idle there, whatever it would have done is done.
+    // Offscreen, its information box counts down for a minute: once it sits
+    // idle there, whatever it would have done is done.
     EXPECT_TRUE(EsperaOcioso(segunda.processId(), 60000)) << "the box is showing";
     EXPECT_EQ(segunda.state(), QProcess::Running) << "the box is showing";
     EXPECT_EQ(inicializacoes(), 1) << "the second copy opened no serial port";
     EXPECT_EQ(LeArquivo(LogDoDia()), logAntes) << "the second copy wrote no log header";
-    EXPECT_FALSE(QFile::exists(QDir(programa).filePath(QStringLiteral("LogErroConcentrador"))));
+    const QByteArray erros =
+        LeArquivo(QDir(programa).filePath(QStringLiteral("LogErroConcentrador")));
+    EXPECT_EQ(erros.count('\n'), 1) << erros.toStdString();
+    EXPECT_TRUE(erros.contains("O comunicador j\xe1 est\xe1 em execu\xe7\xe3o."))
+        << erros.toStdString();
     segunda.kill();
     segunda.waitForFinished(10000);
 
@@ -333,7 +337,11 @@ TEST_F(Programa, SupervisorOuveOsCiclosEOArquivoDeMetricasOsConta) {
         << deixado.toStdString();
     EXPECT_TRUE(deixado.contains(QStringLiteral("gauge comunicador_porta_serial_aberta{} 0.0\n")))
         << deixado.toStdString();
-    EXPECT_FALSE(QFile::exists(metricas + QStringLiteral(".tmp")));
+    // Written whole each time through a temporary file of its own; none is
+    // left behind.
+    EXPECT_EQ(QDir(programa).entryList({QStringLiteral(".comunicador.prom.*")},
+                                       QDir::Files | QDir::Hidden),
+              QStringList());
 }
 
 // Nobody at the station: a record whose nozzle code is not hexadecimal

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -164,31 +165,69 @@ TEST(AvisoQt, NaoEsperaNinguemUmPorVezEORestoVaiAoLog) {
     ASSERT_NE(dialogos.AvisoAberto(), nullptr);
     EXPECT_EQ(dialogos.AvisoAberto()->text(), QStringLiteral("quarto"));
     EXPECT_FALSE(dialogos.AvisoPerdido());
-    EXPECT_EQ(log.Erros.size(), 2);
+    EXPECT_EQ(log.Erros.size(), 2) << "a box someone answered leaves no line";
+
+    // Gone without anyone pressing its button (the program ends): its text
+    // is kept in the error log.
+    dialogos.FechaAviso();
+    EXPECT_EQ(dialogos.AvisoAberto(), nullptr);
+    EXPECT_EQ(log.Erros.value(2), QStringLiteral("Caixa fechada sem ser vista: quarto"));
 }
 
-TEST(AvisoQt, DentroDoLacoDeUmaTelaModalEFilhoDelaParaSerAlcancado) {
+// Inside an operator screen's loop the box is the screen's child, or nobody
+// could reach it; when the screen closes and frees itself, the box moves to
+// the window below (a screen under the screen's box, else the main window)
+// and stays on screen until someone presses OK.
+TEST(AvisoQt, DentroDeTelaModalEFilhoDelaEFicaQuandoElaFecha) {
     GaranteAplicacao();
+    TLogFalso log;
     QWidget janela;
     TDialogosQt dialogos(&janela);
-    QDialog tela;
-    tela.setWindowModality(Qt::ApplicationModal);
-    QWidget* pai = nullptr;
-    QTimer::singleShot(0, &tela, [&] {
-        dialogos.Aviso(TTipoMensagem::Erro, QStringLiteral("durante a tela"));
+    dialogos.DefineLog(&log);
+    QPointer<QDialog> tela = new QDialog(&janela);
+    tela->setAttribute(Qt::WA_DeleteOnClose);
+    tela->setWindowModality(Qt::ApplicationModal);
+    QDialog* const telaCriada = tela.data();
+    QWidget* paiNaTela = nullptr;
+    QWidget* paiNaCaixaDaTela = nullptr;
+    QWidget* caixaDaTelaCriada = nullptr;
+    QTimer::singleShot(0, tela, [&] {
+        // The screen's own box, with the cycle's box raised over it.
+        QMessageBox caixaDaTela(tela);
+        caixaDaTela.setWindowModality(Qt::ApplicationModal);
+        caixaDaTelaCriada = &caixaDaTela;
+        QTimer::singleShot(0, &caixaDaTela, [&] {
+            dialogos.Aviso(TTipoMensagem::Erro, QStringLiteral("durante a tela"));
+            if (dialogos.AvisoAberto())
+                paiNaCaixaDaTela = dialogos.AvisoAberto()->parentWidget();
+            caixaDaTela.reject();
+        });
+        caixaDaTela.exec();
         if (dialogos.AvisoAberto())
-            pai = dialogos.AvisoAberto()->parentWidget();
-        tela.reject();
+            paiNaTela = dialogos.AvisoAberto()->parentWidget();
+        tela->close();
     });
-    tela.exec();
-    // An application-modal screen blocks every window but its own children.
-    EXPECT_EQ(pai, &tela);
+    tela->exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(tela.isNull()) << "the screen freed itself";
+    EXPECT_EQ(paiNaCaixaDaTela, caixaDaTelaCriada);
+    EXPECT_EQ(paiNaTela, telaCriada) << "the screen's box closed: on to the screen";
+    QMessageBox* caixa = dialogos.AvisoAberto();
+    ASSERT_NE(caixa, nullptr) << "the box went with the screen";
+    EXPECT_EQ(caixa->parentWidget(), &janela);
+    EXPECT_TRUE(caixa->isVisible());
+    EXPECT_EQ(caixa->text(), QStringLiteral("durante a tela"));
+    EXPECT_TRUE(log.Erros.isEmpty());
+
+    Botao(*caixa, QStringLiteral("OK"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(dialogos.AvisoAberto(), static_cast<QMessageBox*>(nullptr), 2000);
+    EXPECT_TRUE(log.Erros.isEmpty());
 
     // Outside any screen it belongs to the main window.
-    delete dialogos.AvisoAberto();
     dialogos.Aviso(TTipoMensagem::Erro, QStringLiteral("sem tela"));
     ASSERT_NE(dialogos.AvisoAberto(), nullptr);
     EXPECT_EQ(dialogos.AvisoAberto()->parentWidget(), &janela);
+    dialogos.DefineLog(nullptr);
 }
 
 TEST(PerguntaComPrazoQt, ContaNoBotaoERespondeSozinhaOuComOOperador) {
