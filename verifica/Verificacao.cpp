@@ -46,8 +46,11 @@ QString TVerificacao::Texto() const {
         if (i.Estado != TEstadoItem::Ok)
             rotulo = rotulo.toUpper();
         texto += rotulo.leftJustified(7) + i.Assunto + QStringLiteral(": ") + i.Texto;
-        if (i.CodigoInicio != 0)
-            texto += QStringLiteral(" (o programa não inicia: código %1)").arg(i.CodigoInicio);
+        if (i.CodigoInicio == 78)
+            texto += QStringLiteral(" (o programa não inicia: código 78, só uma pessoa resolve)");
+        else if (i.CodigoInicio != 0)
+            texto += QStringLiteral(" (o programa não inicia: código %1, pode passar sozinho)")
+                         .arg(i.CodigoInicio);
         if (!i.Acao.isEmpty())
             texto += QStringLiteral(" O que fazer: ") + i.Acao;
         texto += u'\n';
