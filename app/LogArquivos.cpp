@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include "base/Arquivo.h"
 #include "base/Erro.h"
 #include "base/FormatSettings.h"
 #include "base/IniFile.h"
@@ -96,19 +97,14 @@ void TLogArquivos::Espera(const bool& ocupado) const {
 }
 
 void TLogArquivos::AcrescentaLinha(const QString& nome, const QString& linha) {
-    QFile arquivo(nome);
-    const auto falha = [&] {
-        return EErro(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                         .arg(QDir::toNativeSeparators(nome), arquivo.errorString()));
-    };
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw falha();
-    const QByteArray bytes = Para1252(linha) + QByteArrayLiteral("\r\n");
-    if (arquivo.write(bytes) != bytes.size() || !arquivo.flush())
-        throw falha();
-    arquivo.close();
-    if (arquivo.error() != QFileDevice::NoError)
-        throw falha();
+    try {
+        TArquivo arquivo = TArquivo::Abre(nome, TAbertura::AcrescentaOuCria);
+        arquivo.Acrescenta(Para1252(linha) + QByteArrayLiteral("\r\n"));
+        arquivo.Fecha();
+    } catch (const EErroGravacao& e) {
+        throw EErro(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                        .arg(QDir::toNativeSeparators(nome), e.Motivo()));
+    }
 }
 
 void TLogArquivos::EscreveLinhaLog(const QString& linha,
@@ -147,14 +143,28 @@ void TLogArquivos::Roda() {
     const QString atual = ArquivoErros();
     if (m_limites.TamanhoMaximo <= 0 || QFileInfo(atual).size() < m_limites.TamanhoMaximo)
         return;
-    // The oldest goes; each of the others moves one number up.
-    QFile::remove(ArquivoErrosAntigo(m_limites.ArquivosAntigos));
+    // The oldest goes; each of the others moves one number up. A step that
+    // fails is left out, as the rest goes on.
+    const auto renomeia = [](const QString& de, const QString& para) {
+        try {
+            if (QFileInfo::exists(de))
+                RenomeiaArquivo(de, para, TSubstituicao::Substitui);
+        } catch (const EErroGravacao&) {
+        }
+    };
+    const auto remove = [](const QString& caminho) {
+        try {
+            RemoveArquivo(caminho);
+        } catch (const EErroGravacao&) {
+        }
+    };
+    remove(ArquivoErrosAntigo(m_limites.ArquivosAntigos));
     for (int n = m_limites.ArquivosAntigos - 1; n >= 1; --n)
-        QFile::rename(ArquivoErrosAntigo(n), ArquivoErrosAntigo(n + 1));
+        renomeia(ArquivoErrosAntigo(n), ArquivoErrosAntigo(n + 1));
     if (m_limites.ArquivosAntigos >= 1)
-        QFile::rename(atual, ArquivoErrosAntigo(1));
+        renomeia(atual, ArquivoErrosAntigo(1));
     else
-        QFile::remove(atual);
+        remove(atual);
 }
 
 void TLogArquivos::EscreveErro(const QString& linha) {

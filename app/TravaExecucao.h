@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <optional>
+
+#include "base/Arquivo.h"
 
 class TDialogos;
 
@@ -20,14 +23,14 @@ class TTravaExecucao final {
     // Takes the lock without waiting; false when another process holds it.
     // Raises when the file cannot be created or opened.
     bool Adquire();
-    bool Adquirida() const { return m_fd >= 0; }
+    bool Adquirida() const { return m_arquivo.has_value(); }
     void Libera();
 
     const QString& Caminho() const { return m_caminho; }
 
   private:
     QString m_caminho;
-    int m_fd = -1;
+    std::optional<TArquivo> m_arquivo;
 };
 
 // At start-up: true when another copy already runs from the same folder,

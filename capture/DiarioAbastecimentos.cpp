@@ -1,8 +1,6 @@
 #include "capture/DiarioAbastecimentos.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -15,6 +13,7 @@
 #include <cstring>
 #include <functional>
 
+#include "base/Arquivo.h"
 #include "base/ArquivoInteiro.h"
 #include "base/Erro.h"
 #include "base/RegistroLog.h"
@@ -25,11 +24,6 @@
 namespace {
 
 const QString kFormatoMomento = QStringLiteral("dd/MM/yyyy HH:mm:ss");
-
-QString ErroArquivo(const QString& caminho) {
-    return QStringLiteral("Erro ao gravar o arquivo %1: %2")
-        .arg(caminho, QString::fromLocal8Bit(std::strerror(errno)));
-}
 
 // Reads one "P" line: P <n> <date> <time> <S|F> <hex>.
 bool LeEntrada(const QList<QByteArray>& campos, TDiarioAbastecimentos::Entrada& e) {
@@ -188,41 +182,17 @@ void TDiarioAbastecimentos::Reescreve() {
 
 void TDiarioAbastecimentos::Acrescenta(const QString& arquivo, const QByteArray& linha,
                                        bool sincroniza) {
-    const QByteArray caminho = QFile::encodeName(Caminho(arquivo));
-    const auto falha = [&](int fd) {
-        m_erroSistema = errno;
-        if (fd >= 0)
-            ::close(fd);
-        errno = m_erroSistema;
-        return EErro(ErroArquivo(Caminho(arquivo)));
-    };
     m_erroSistema = 0;
-    const int fd =
-        ::open(caminho.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw falha(fd);
-    const off_t antes = ::lseek(fd, 0, SEEK_END);
-    qsizetype escrito = 0;
-    while (escrito < linha.size()) {
-        const ssize_t n =
-            ::write(fd, linha.constData() + escrito, static_cast<size_t>(linha.size() - escrito));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            // No part of a line is left behind to run into the next one.
-            const int erro = errno;
-            if (antes >= 0)
-                (void)::ftruncate(fd, antes);
-            errno = erro;
-            throw falha(fd);
-        }
-        escrito += n;
+    try {
+        TArquivo f = TArquivo::Abre(Caminho(arquivo), TAbertura::AcrescentaOuCria);
+        f.Acrescenta(linha);
+        if (sincroniza)
+            f.Sincroniza();
+        f.Fecha();
+    } catch (const EErroGravacao& e) {
+        m_erroSistema = e.Erro();
+        throw EErro(e.Mensagem());
     }
-    if (sincroniza && ::fdatasync(fd) != 0)
-        throw falha(fd);
-    ::close(fd);
 }
 
 bool TDiarioAbastecimentos::CabeRegistro() {
@@ -234,30 +204,37 @@ bool TDiarioAbastecimentos::CabeRegistro() {
         return false;
     if (!RefazReserva())
         return false;
-    struct statvfs disco {};
-    if (::statvfs(pasta.constData(), &disco) != 0)
-        return false;
-    return qint64(disco.f_bavail) * qint64(disco.f_frsize) >= EspacoMinimo;
+    const std::optional<qint64> livre = EspacoLivre(m_diretorio);
+    return livre && *livre >= EspacoMinimo;
 }
 
 bool TDiarioAbastecimentos::RefazReserva() {
     const QString caminho = Caminho(NomeArquivoReserva());
     if (QFileInfo(caminho).size() == TamanhoReserva)
         return true;
-    const QByteArray nome = QFile::encodeName(caminho);
-    const int fd = ::open(nome.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    // Blocks really taken, not a sparse file that would free nothing.
-    const bool ok = ::posix_fallocate(fd, 0, TamanhoReserva) == 0 && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok)
-        ::unlink(nome.constData());
-    return ok;
+    try {
+        TArquivo f = TArquivo::Abre(caminho, TAbertura::EscreveOuCria);
+        try {
+            // Blocks really taken, not a sparse file that would free nothing.
+            f.Reserva(TamanhoReserva);
+            f.Sincroniza();
+            f.Fecha();
+            return true;
+        } catch (const EErroGravacao&) {
+            f.Fecha();
+            RemoveArquivo(caminho);
+        }
+    } catch (const EErroGravacao&) {
+    }
+    return false;
 }
 
 void TDiarioAbastecimentos::LiberaReserva() {
-    ::unlink(QFile::encodeName(Caminho(NomeArquivoReserva())).constData());
+    try {
+        RemoveArquivo(Caminho(NomeArquivoReserva()));
+    } catch (const EErroGravacao&) {
+        // The write that needs the room says what is wrong.
+    }
 }
 
 std::int64_t TDiarioAbastecimentos::Registra(const QByteArray& bytes, TFormaRegistro forma) {
@@ -316,9 +293,13 @@ void TDiarioAbastecimentos::Esvazia() {
     struct stat info {};
     if (::lstat(nome.constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0)
         return;
-    const int fd = ::open(nome.constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0)
-        ::close(fd);
+    try {
+        TArquivo f = TArquivo::Abre(Caminho(NomeArquivo()), TAbertura::Acrescenta);
+        f.Trunca(0);
+        f.Fecha();
+    } catch (const EErroGravacao&) {
+        // Emptied at a later idle read.
+    }
 }
 
 void TDiarioAbastecimentos::Retem(std::int64_t numero, const QString& motivo) {
