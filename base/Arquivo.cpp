@@ -5,6 +5,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -255,7 +256,7 @@ bool RemoveArquivo(const QString& caminho) {
 }
 
 void SincronizaPasta(const QString& pasta) {
-    const QString absoluta = QFileInfo(pasta).absoluteFilePath();
+    const QString absoluta = QDir::cleanPath(QFileInfo(pasta).absoluteFilePath());
     const TChamadaArquivo chamada = Chamada(TOperacaoArquivo::SincronizaPasta, absoluta);
     int erro = Antes(chamada);
     if (erro == 0) {

@@ -56,6 +56,13 @@ void GravaArquivoInteiro(const QString& destino, const QByteArray& conteudo,
         }
         throw EErroGravacao(destino, e.Motivo(), e.Erro());
     }
+    if (sincroniza) {
+        try {
+            SincronizaPasta(info.absolutePath());
+        } catch (const EErroGravacao& e) {
+            throw EErroGravacao(destino, e.Motivo(), e.Erro());
+        }
+    }
 }
 
 void RemoveTemporarios(const QString& destino) {

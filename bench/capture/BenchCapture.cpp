@@ -220,17 +220,22 @@ void BM_RazaoDiario(benchmark::State& state) {
 // Storing a fueling as the program does (its journal line flushed first)
 // against the floor. range(0) = 1 adds the read that finds the concentrator
 // empty after each fueling, as at a station where fuelings come one at a
-// time (where the journal is emptied).
+// time (where the journal is emptied, the activity log flushed first, at
+// most once a minute); 2 flushes the activity log after each fueling
+// instead (the third forced write the program does not make).
 void BM_RazaoDiarioPiso(benchmark::State& state) {
     TEstacaoBench& e = Estacao();
     TPisoInsert& p = Piso();
-    const bool leituraVazia = state.range(0) != 0;
+    const bool leituraVazia = state.range(0) == 1;
+    const bool sincronizaLog = state.range(0) == 2;
     Relogio::duration captura{}, piso{};
     for (auto _ : state) {
         const auto t0 = Relogio::now();
         e.ArmazenaComDiario();
         if (leituraVazia)
             e.comDiario->ProcessaAbastecimento(TAbastecimento());
+        if (sincronizaLog)
+            e.log.SincronizaLinhasLog();
         const auto t1 = Relogio::now();
         p.Executa();
         captura += t1 - t0;
@@ -474,7 +479,7 @@ BENCHMARK(BM_ArmazenaAbastecimento)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PisoInsertCommit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RazaoAbastecimentoPiso)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RazaoDiario)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RazaoDiarioPiso)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RazaoDiarioPiso)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RazaoHistorico)
     ->ArgsProduct({{0, 100000, 1000000}, {0, 1}})
     ->ArgNames({"linhas", "indice"})
