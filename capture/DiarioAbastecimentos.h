@@ -61,6 +61,8 @@ class TDiarioAbastecimentos {
         // Read from the file at start-up: an earlier run may have done part
         // of its work, so each effect is looked for before it is done.
         bool Reexecucao = false;
+        // Its "G" line: its row is committed (kept when the file is rewritten).
+        bool Gravado = false;
         // Its "I" line: the value its committing unit moved the sequence on
         // from, and the database's refusal of its INSERT.
         std::optional<int> SequenciaAntes;

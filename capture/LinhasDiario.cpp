@@ -95,8 +95,11 @@ bool LeConclusao(const QList<QByteArray>& campos, TLeituraDiario leitura,
         return false;
     // A stored fueling is looked at again by the program until the file is
     // emptied (its line may not be on disk); to anyone else it is done.
-    if (campos[0] == "C" || leitura == TLeituraDiario::Vista)
+    if (campos[0] == "C" || leitura == TLeituraDiario::Vista) {
         std::erase_if(pendentes, [&](const TEntrada& p) { return p.Numero == numero; });
+    } else if (TEntrada* alvo = Alvo(pendentes, campos[1])) {
+        alvo->Gravado = true;
+    }
     return true;
 }
 
@@ -160,7 +163,10 @@ QByteArray LinhaConclusao(char letra, std::int64_t numero) {
 
 QByteArray ConteudoDiario(const std::vector<TEntrada>& pendentes) {
     QByteArray conteudo;
-    for (const TEntrada& e : pendentes)
+    for (const TEntrada& e : pendentes) {
         conteudo += LinhaEntrada(e) + LinhaEstado(e) + LinhaIncremento(e);
+        if (e.Gravado)
+            conteudo += LinhaConclusao('G', e.Numero);
+    }
     return conteudo;
 }

@@ -328,6 +328,8 @@ TEST_F(Diario, GravadoSaiDoArquivoSoDepoisDoLogNoDisco) {
         reiniciado.Carrega();
         ASSERT_EQ(reiniciado.Pendentes().size(), 1u);
         EXPECT_TRUE(reiniciado.Pendentes()[0].Reexecucao);
+        // Rewritten at that start, still done for the others.
+        EXPECT_TRUE(TDiarioAbastecimentos::LePendentes(pasta.path()).empty());
     }
 
     // The flush fails: the file stays, and says why in the error log.
