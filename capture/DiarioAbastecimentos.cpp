@@ -77,8 +77,23 @@ void TDiarioAbastecimentos::Carrega() {
         e.Reexecucao = true;
     }
     // Start this run from a clean file: only what is pending, so a damaged
-    // line is reported once and never runs into the next entry.
-    Reescreve();
+    // line is reported once and never runs into the next entry. A full disk
+    // does not stop the start: the reserve gives its room, and without any
+    // the file stays as it is, the next line put on a line of its own.
+    try {
+        Reescreve();
+    } catch (const std::exception&) {
+        LiberaReserva();
+        try {
+            Reescreve();
+        } catch (const std::exception& erro) {
+            m_fimPorConferir = true;
+            try {
+                m_log.GravaLogErro(MensagemDe(erro));
+            } catch (...) {
+            }
+        }
+    }
 }
 
 void TDiarioAbastecimentos::Reescreve() {
@@ -96,8 +111,13 @@ void TDiarioAbastecimentos::Acrescenta(const QString& arquivo, const QByteArray&
         // is on disk too: then its flushed line is.
         if (sincroniza && f.Criado())
             SincronizaPasta(m_diretorio);
-        f.Acrescenta(linha);
+        const bool diario = arquivo == NomeArquivo();
+        f.Acrescenta(diario && m_fimPorConferir && !TerminaEmFimDeLinha(Caminho(arquivo))
+                         ? "\r\n" + linha
+                         : linha);
         m_nadaEscrito = false;
+        if (diario)
+            m_fimPorConferir = false;
         if (sincroniza)
             f.Sincroniza();
         f.Fecha();
@@ -105,6 +125,15 @@ void TDiarioAbastecimentos::Acrescenta(const QString& arquivo, const QByteArray&
         m_erroSistema = e.Erro();
         throw EErro(e.Mensagem());
     }
+}
+
+bool TDiarioAbastecimentos::TerminaEmFimDeLinha(const QString& caminho) {
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly) || arquivo.size() == 0)
+        return true;
+    arquivo.seek(arquivo.size() - 1);
+    char ultimo = 0;
+    return arquivo.getChar(&ultimo) && ultimo == '\n';
 }
 
 bool TDiarioAbastecimentos::CabeRegistro() {

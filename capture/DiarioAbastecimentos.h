@@ -95,7 +95,9 @@ class TDiarioAbastecimentos {
     static std::vector<Entrada> LePendentes(const QString& diretorio);
 
     // Reads what a previous run left pending. A damaged line (a crash in the
-    // middle of a write) is skipped with an error-log line.
+    // middle of a write) is skipped with an error-log line. The file is then
+    // written again with what is pending; on a full disk, after giving up
+    // the reserve, it is left as it is.
     void Carrega();
 
     // Writes the record and flushes it to disk (the file's folder too when
@@ -151,7 +153,12 @@ class TDiarioAbastecimentos {
     const TRelogio& m_relogio;
     std::vector<Entrada> m_pendentes;
     std::int64_t m_proximo = 1;
+    static bool TerminaEmFimDeLinha(const QString& caminho);
+
     int m_erroSistema = 0;      // errno of the last failed write
     bool m_nadaEscrito = true;  // ... and whether it left nothing in the file
     QDateTime m_ultimoEsvaziamento;
+    // The file could not be rewritten at start-up: its last line may lack
+    // its line end.
+    bool m_fimPorConferir = false;
 };

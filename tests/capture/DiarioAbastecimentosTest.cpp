@@ -384,4 +384,35 @@ TEST_F(Diario, ReexecucaoNaoRetemDuasVezesEGuardaOIncremento) {
     EXPECT_TRUE(log.Erros.isEmpty());
 }
 
+// A full disk at start-up, the last line cut by a crash: the start goes on.
+// With the reserve there, its room rewrites the file; without it, the file
+// stays and the next line starts on a line of its own.
+TEST_F(Diario, DiscoCheioNoInicioNaoImpedeACarga) {
+    for (const bool reserva : {true, false}) {
+        SCOPED_TRACE(reserva ? "com a reserva" : "sem a reserva");
+        QFile::remove(Arquivo(TDiarioAbastecimentos::NomeArquivo()));
+        log.Erros.clear();
+        Acrescenta(TDiarioAbastecimentos::NomeArquivo(),
+                   "P 1 25/12/2024 14:35:07 S 0A\r\nP 2 25/12/2024 14:3");
+        if (reserva)
+            Acrescenta(TDiarioAbastecimentos::NomeArquivoReserva(),
+                       QByteArray(TDiarioAbastecimentos::TamanhoReserva, '\0'));
+        TCorteEnergia disco(pasta.path());
+        TObservadorArquivos* anterior = DefineObservadorArquivos(&disco);
+        disco.DefineEspacoLivre(0);
+        auto diario = Novo();
+        EXPECT_NO_THROW(diario.Carrega());
+        EXPECT_EQ(diario.Pendentes().size(), 1u);
+        EXPECT_EQ(log.Erros.size(), reserva ? 1 : 2) << log.Erros.join(u'\n').toStdString();
+        EXPECT_EQ(Conteudo(TDiarioAbastecimentos::NomeArquivo()).endsWith("14:3"), !reserva);
+        disco.DefineEspacoLivre(std::nullopt);
+        diario.Registra("\x0B", TFormaRegistro::Padrao);
+        DefineObservadorArquivos(anterior);
+        auto depois = Novo();
+        depois.Carrega();
+        ASSERT_EQ(depois.Pendentes().size(), 2u);
+        EXPECT_EQ(depois.Pendentes()[1].Bytes, QByteArray("\x0B"));
+    }
+}
+
 }  // namespace

@@ -297,7 +297,13 @@ int main(int argc, char** argv) {
         };
         TComunicador comunicador(std::move(a));
         comunicador.LigaCapturaDoPrograma();
-        comunicador.FormCreate();
+        // What escapes start-up goes to the general error report, as in the
+        // program.
+        try {
+            comunicador.FormCreate();
+        } catch (const std::exception&) {
+            janela.PedeFimAplicacao(1);
+        }
         comunicador.Ciclo().Desliga();
         if (janela.PedidosFim > 0 || !comunicador.Estacao().CnVarmeno().Connected()) {
             relatorio.Linha("falha-inicio");
