@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <algorithm>
+#include <utility>
 
+#include "base/Arquivo.h"
 #include "base/Erro.h"
 #include "base/FormatSettings.h"
 #include "base/IniFile.h"
@@ -64,7 +67,11 @@ QStringList TLogArquivos::LinhasCabecalho() const {
 }
 
 QString TLogArquivos::ArquivoDoDia() const {
-    QString data = DateToStr(m_relogio.Hoje());
+    return ArquivoDoDia(m_relogio.Hoje());
+}
+
+QString TLogArquivos::ArquivoDoDia(const QDate& dia) const {
+    QString data = DateToStr(dia);
     data.remove(QLatin1Char('/'));
     return m_diretorioPrograma + QStringLiteral("LogFluvio") + data;
 }
@@ -95,20 +102,16 @@ void TLogArquivos::Espera(const bool& ocupado) const {
         m_processaEvento();
 }
 
-void TLogArquivos::AcrescentaLinha(const QString& nome, const QString& linha) {
-    QFile arquivo(nome);
-    const auto falha = [&] {
-        return EErro(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                         .arg(QDir::toNativeSeparators(nome), arquivo.errorString()));
-    };
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw falha();
-    const QByteArray bytes = Para1252(linha) + QByteArrayLiteral("\r\n");
-    if (arquivo.write(bytes) != bytes.size() || !arquivo.flush())
-        throw falha();
-    arquivo.close();
-    if (arquivo.error() != QFileDevice::NoError)
-        throw falha();
+bool TLogArquivos::AcrescentaLinha(const QString& nome, const QString& linha) {
+    try {
+        TArquivo arquivo = TArquivo::Abre(nome, TAbertura::AcrescentaOuCria);
+        arquivo.Acrescenta(Para1252(linha) + QByteArrayLiteral("\r\n"));
+        arquivo.Fecha();
+        return arquivo.Criado();
+    } catch (const EErroGravacao& e) {
+        throw EErro(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                        .arg(QDir::toNativeSeparators(nome), e.Motivo()));
+    }
 }
 
 void TLogArquivos::EscreveLinhaLog(const QString& linha,
@@ -116,9 +119,76 @@ void TLogArquivos::EscreveLinhaLog(const QString& linha,
     Espera(m_ocupadoAtividade);
     m_ocupadoAtividade = true;
     const auto libera = qScopeGuard([this] { m_ocupadoAtividade = false; });
-    AcrescentaLinha(ArquivoDoDia(), linha);
+    const QString arquivo = ArquivoDoDia();
+    const bool criado = AcrescentaLinha(arquivo, linha);
+    m_naoSincronizados.insert(arquivo);
+    m_criadoNaoSincronizado = m_criadoNaoSincronizado || criado;
     if (mostra)
         mostra(linha);
+}
+
+void TLogArquivos::SincronizaLinhas() {
+    if (!m_falhaSincronia.isEmpty())
+        throw EErro(m_falhaSincronia);
+    QString atual;
+    try {
+        for (const QString& arquivo : std::as_const(m_naoSincronizados)) {
+            atual = arquivo;
+            TArquivo f = TArquivo::Abre(arquivo, TAbertura::Acrescenta);
+            f.Sincroniza();
+            f.Fecha();
+        }
+        atual = m_diretorioPrograma;
+        if (m_criadoNaoSincronizado)
+            SincronizaPasta(m_diretorioPrograma);
+    } catch (const EErroGravacao& e) {
+        m_falhaSincronia = QStringLiteral("Não foi possível gravar no disco o arquivo %1: %2")
+                               .arg(QDir::toNativeSeparators(atual), e.Motivo());
+        throw EErro(m_falhaSincronia);
+    }
+    m_naoSincronizados.clear();
+    m_criadoNaoSincronizado = false;
+}
+
+namespace {
+// A fueling line as a replay looks for it: date, time, nozzle, litres and
+// the ID column.
+QString ChaveLinha(const QString& data, const QString& hora, const QString& codBico,
+                   const QString& litros, const QString& id) {
+    return data + u'|' + hora + u'|' + codBico + u'|' + litros + u'|' + id;
+}
+}  // namespace
+
+bool TLogArquivos::TemLinha(const QString& data, const QString& hora, const QString& codBico,
+                            double litros, const QString& id, const QDate& desde) {
+    const QString chave = ChaveLinha(data, hora, codBico.trimmed(),
+                                     FormataNumero(QStringLiteral("######0.000"), litros).trimmed(),
+                                     PreencheZeros(id, 3));
+    const QDate hoje = m_relogio.Hoje();
+    QDate dia = desde.isValid() ? std::max(desde, hoje.addDays(-62)) : hoje;
+    for (; dia <= hoje; dia = dia.addDays(1)) {
+        const QString nome = ArquivoDoDia(dia);
+        const QFileInfo info(nome);
+        if (!info.exists())
+            continue;
+        TChavesArquivo& c = m_chaves[nome];
+        if (c.Tamanho != info.size() || c.Modificado != info.lastModified()) {
+            QFile arquivo(nome);
+            if (!arquivo.open(QIODevice::ReadOnly))
+                throw EErro(QStringLiteral("Não foi possível ler o arquivo %1: %2")
+                                .arg(QDir::toNativeSeparators(nome), arquivo.errorString()));
+            c = TChavesArquivo{info.size(), info.lastModified(), {}};
+            for (const QString& linha : DivideLinhas(De1252(arquivo.readAll()))) {
+                const QStringList campos = linha.split(u' ', Qt::SkipEmptyParts);
+                if (campos.size() >= 9)
+                    c.Chaves.insert(ChaveLinha(campos[0], campos[1], campos[2], campos[3],
+                                               campos[campos.size() - 2]));
+            }
+        }
+        if (c.Chaves.contains(chave))
+            return true;
+    }
+    return false;
 }
 
 namespace {
@@ -147,14 +217,28 @@ void TLogArquivos::Roda() {
     const QString atual = ArquivoErros();
     if (m_limites.TamanhoMaximo <= 0 || QFileInfo(atual).size() < m_limites.TamanhoMaximo)
         return;
-    // The oldest goes; each of the others moves one number up.
-    QFile::remove(ArquivoErrosAntigo(m_limites.ArquivosAntigos));
+    // The oldest goes; each of the others moves one number up. A step that
+    // fails is left out, as the rest goes on.
+    const auto renomeia = [](const QString& de, const QString& para) {
+        try {
+            if (QFileInfo::exists(de))
+                RenomeiaArquivo(de, para, TSubstituicao::Substitui);
+        } catch (const EErroGravacao&) {
+        }
+    };
+    const auto remove = [](const QString& caminho) {
+        try {
+            RemoveArquivo(caminho);
+        } catch (const EErroGravacao&) {
+        }
+    };
+    remove(ArquivoErrosAntigo(m_limites.ArquivosAntigos));
     for (int n = m_limites.ArquivosAntigos - 1; n >= 1; --n)
-        QFile::rename(ArquivoErrosAntigo(n), ArquivoErrosAntigo(n + 1));
+        renomeia(ArquivoErrosAntigo(n), ArquivoErrosAntigo(n + 1));
     if (m_limites.ArquivosAntigos >= 1)
-        QFile::rename(atual, ArquivoErrosAntigo(1));
+        renomeia(atual, ArquivoErrosAntigo(1));
     else
-        QFile::remove(atual);
+        remove(atual);
 }
 
 void TLogArquivos::EscreveErro(const QString& linha) {

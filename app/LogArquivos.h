@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -46,6 +49,7 @@ class TLogArquivos final {
     QStringList LinhasCabecalho() const;
 
     QString ArquivoDoDia() const;
+    QString ArquivoDoDia(const QDate& dia) const;
     QString ArquivoErros() const;
 
     // The lines of today's activity file; empty when the file does not exist.
@@ -57,6 +61,19 @@ class TLogArquivos final {
     // called.
     void EscreveLinhaLog(const QString& linha, const std::function<void(const QString&)>& mostra);
 
+    // The fueling lines written so far on disk, with the day files' names
+    // (a file made since the last call needs its folder flushed too). A
+    // failure is reported again at every later call of the run: after a
+    // failed flush the kernel may have dropped the lines, and a second flush
+    // would say nothing about them.
+    void SincronizaLinhas();
+    // Whether a file of the days from `desde` (at most 62 days back) to
+    // today holds the line of a fueling with this date, time, nozzle, litres
+    // and register number (the ID column: its last three digits). Raises
+    // when a file exists and cannot be read.
+    bool TemLinha(const QString& data, const QString& hora, const QString& codBico, double litros,
+                  const QString& id, const QDate& desde);
+
     // "dd/mm/yy hh:mm:ss texto", the text unchanged (it may hold CRs). A
     // text equal to the last one written is only counted (see above).
     void GravaLogErro(const QString& texto);
@@ -66,7 +83,8 @@ class TLogArquivos final {
     QString ArquivoErrosAntigo(int n) const;
 
   private:
-    static void AcrescentaLinha(const QString& nome, const QString& linha);
+    // True when the line made the file.
+    static bool AcrescentaLinha(const QString& nome, const QString& linha);
     void Espera(const bool& ocupado) const;
     QString Carimbo(const QDateTime& momento) const;
     void EscreveErro(const QString& linha);
@@ -83,6 +101,18 @@ class TLogArquivos final {
     int m_repeticoes = 0;
     QDateTime m_desde;      // when the text was last written
     QDateTime m_ultimaVez;  // the last repetition
+    // Day files written since their last flush, and whether one was made.
+    QSet<QString> m_naoSincronizados;
+    bool m_criadoNaoSincronizado = false;
+    QString m_falhaSincronia;
+    // The keys of the lines of each day file looked at, while it stays as
+    // it was.
+    struct TChavesArquivo {
+        qint64 Tamanho = -1;
+        QDateTime Modificado;
+        QSet<QString> Chaves;
+    };
+    QHash<QString, TChavesArquivo> m_chaves;
 };
 
 // Splits a text file's content into lines the way the view shows them: CR LF,
@@ -106,6 +136,11 @@ class TRegistroLogArquivos final : public TRegistroLog {
                                                                precoUnit, sequencia, id, canal),
                                    [](const QString&) {});
     }
+    bool TemLinhaLog(const QString& data, const QString& hora, const QString& codBico,
+                     double litros, const QString& id, const QDate& desde) override {
+        return m_arquivos.TemLinha(data, hora, codBico, litros, id, desde);
+    }
+    void SincronizaLinhasLog() override { m_arquivos.SincronizaLinhas(); }
 
   private:
     TRelogioSistema m_relogio;

@@ -15,3 +15,12 @@ void TLogComunicador::EscreveLinhaLog(const QString& data, const QString& hora,
                                                       sequencia, id, canal);
     m_arquivos.EscreveLinhaLog(linha, [this](const QString& l) { m_janela.AcrescentaLinhaLog(l); });
 }
+
+bool TLogComunicador::TemLinhaLog(const QString& data, const QString& hora, const QString& codBico,
+                                  double litros, const QString& id, const QDate& desde) {
+    return m_arquivos.TemLinha(data, hora, codBico, litros, id, desde);
+}
+
+void TLogComunicador::SincronizaLinhasLog() {
+    m_arquivos.SincronizaLinhas();
+}

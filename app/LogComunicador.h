@@ -19,6 +19,9 @@ class TLogComunicador final : public TRegistroLog {
     void EscreveLinhaLog(const QString& data, const QString& hora, const QString& codBico,
                          double litros, double total, double precoUnit, const QString& sequencia,
                          const QString& id, const QString& canal) override;
+    bool TemLinhaLog(const QString& data, const QString& hora, const QString& codBico,
+                     double litros, const QString& id, const QDate& desde) override;
+    void SincronizaLinhasLog() override;
 
   private:
     TLogArquivos& m_arquivos;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/Supervisor.h"
+#include "base/ArquivoInteiro.h"
 #include "base/Erro.h"
 #include "base/RegistroLog.h"
 #include "base/Relogio.h"
@@ -117,6 +118,9 @@ void TMonitorEstacao::GravaSeMudou(bool sempre) {
     if (!sempre && !venceu && (m_falhaReportada || cedo || !MudouAlemDoRelogio()))
         return;
     m_ultimaGravacaoMs = agoraMs;
+    // What a run stopped in the middle of a write left beside the file.
+    if (!m_gravadas && !m_falhaReportada)
+        RemoveTemporarios(m_ambiente.ArquivoMetricas);
     try {
         GravaArquivoMetricas(m_ambiente.ArquivoMetricas,
                              TextoMetricas(m_metricas, m_ambiente.Relogio.Agora()));

@@ -1,14 +1,13 @@
 #include "app/TravaExecucao.h"
 
-#include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <cstring>
 
+#include "base/Arquivo.h"
 #include "base/Dialogos.h"
 #include "base/Erro.h"
 
@@ -20,37 +19,35 @@ TTravaExecucao::~TTravaExecucao() {
 }
 
 bool TTravaExecucao::Adquire() {
-    if (m_fd >= 0)
+    if (m_arquivo)
         return true;
-    // Not inherited by a program started from here: it would hold the lock
-    // after this one ended.
-    const QByteArray caminho = QFile::encodeName(m_caminho);
-    const int fd = ::open(caminho.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
+    // Not inherited by a program started from here (the layer opens every
+    // file close-on-exec): it would hold the lock after this one ended.
+    std::optional<TArquivo> arquivo;
+    try {
+        arquivo = TArquivo::Abre(m_caminho, TAbertura::Trava);
+    } catch (const EErroGravacao& e) {
         throw EErro(QStringLiteral("Não foi possível abrir o arquivo ") + m_caminho +
-                    QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+                    QStringLiteral(": ") + e.Motivo());
+    }
     int r;
     do {
-        r = ::flock(fd, LOCK_EX | LOCK_NB);
+        r = ::flock(arquivo->Descritor(), LOCK_EX | LOCK_NB);
     } while (r != 0 && errno == EINTR);
     if (r != 0) {
         const int erro = errno;
-        ::close(fd);
         if (erro == EWOULDBLOCK)
             return false;
         throw EErro(QStringLiteral("Não foi possível travar o arquivo ") + m_caminho +
                     QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(erro)));
     }
-    m_fd = fd;
+    m_arquivo = std::move(arquivo);
     return true;
 }
 
 void TTravaExecucao::Libera() {
-    if (m_fd < 0)
-        return;
     // Closing the descriptor lets the lock go; the file stays for the next.
-    ::close(m_fd);
-    m_fd = -1;
+    m_arquivo.reset();
 }
 
 bool OutraCopiaEmExecucao(TTravaExecucao& trava, const TAvisoOutraCopia& aviso) {

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <optional>
+
+#include "base/Arquivo.h"
 
 class TDialogos;
 
@@ -21,14 +24,14 @@ class TTravaExecucao final {
     // Takes the lock without waiting; false when another process holds it.
     // Raises when the file cannot be created or opened.
     bool Adquire();
-    bool Adquirida() const { return m_fd >= 0; }
+    bool Adquirida() const { return m_arquivo.has_value(); }
     void Libera();
 
     const QString& Caminho() const { return m_caminho; }
 
   private:
     QString m_caminho;
-    int m_fd = -1;
+    std::optional<TArquivo> m_arquivo;
 };
 
 // What a second copy does before it ends.

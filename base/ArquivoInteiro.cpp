@@ -1,68 +1,32 @@
 #include "base/ArquivoInteiro.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <unistd.h>
-
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
-EErroGravacao ErroGravacao(const QString& destino, int erro) {
-    return EErroGravacao(destino, QString::fromLocal8Bit(std::strerror(erro)));
+constexpr int kLetrasSufixo = 13;
+
+QString PrefixoTemporario(const QString& nome) {
+    return QLatin1Char('.') + nome + QLatin1Char('.');
 }
 
-// A new file of a random name in `pasta`, opened for writing; its name in
-// `nome`. O_EXCL with O_CREAT never opens what is already there, a link
-// included.
-int CriaTemporario(const QString& pasta, const QString& base, QByteArray& nome) {
-    for (int tentativa = 0; tentativa < 100; ++tentativa) {
-        const QString sufixo =
-            QString::number(QRandomGenerator::global()->generate64(), 36).rightJustified(13, u'0');
-        nome = QFile::encodeName(
-            QDir(pasta).filePath(QLatin1Char('.') + base + QLatin1Char('.') + sufixo));
-        const int fd =
-            ::open(nome.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-bool EscreveTudo(int fd, const QByteArray& conteudo) {
-    qsizetype escrito = 0;
-    while (escrito < conteudo.size()) {
-        const ssize_t n = ::write(fd, conteudo.constData() + escrito,
-                                  static_cast<size_t>(conteudo.size() - escrito));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
+// A new file of a random name in `pasta`. Creating it exclusively never
+// opens what is already there, a link included.
+TArquivo CriaTemporario(const QString& pasta, const QString& nome) {
+    for (int tentativa = 0;; ++tentativa) {
+        const QString sufixo = QString::number(QRandomGenerator::global()->generate64(), 36)
+                                   .rightJustified(kLetrasSufixo, u'0');
+        try {
+            return TArquivo::Abre(QDir(pasta).filePath(PrefixoTemporario(nome) + sufixo),
+                                  TAbertura::CriaNova);
+        } catch (const EErroGravacao& e) {
+            if (e.Erro() != EEXIST || tentativa >= 99)
+                throw;
         }
-        escrito += n;
     }
-    return true;
-}
-
-// Gives `temporario` the name `destino` only when nothing is there.
-int RenomeiaSemSubstituir(const char* temporario, const char* destino) {
-    if (::renameat2(AT_FDCWD, temporario, AT_FDCWD, destino, RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return -1;
-    // A file system without that flag: a hard link fails where a name exists.
-    if (::link(temporario, destino) != 0)
-        return -1;
-    ::unlink(temporario);
-    return 0;
 }
 
 }  // namespace
@@ -70,30 +34,55 @@ int RenomeiaSemSubstituir(const char* temporario, const char* destino) {
 void GravaArquivoInteiro(const QString& destino, const QByteArray& conteudo,
                          TSubstituicao substituicao, bool sincroniza) {
     const QFileInfo info(destino);
-    QByteArray temporario;
-    const int fd = CriaTemporario(info.absolutePath(), info.fileName(), temporario);
-    if (fd < 0)
-        throw ErroGravacao(destino, errno);
-    const auto falha = [&](int erro) {
-        ::close(fd);
-        ::unlink(temporario.constData());
-        return ErroGravacao(destino, erro);
-    };
-    if (!EscreveTudo(fd, conteudo) || (sincroniza && ::fdatasync(fd) != 0))
-        throw falha(errno);
-    if (::close(fd) != 0) {
-        const int erro = errno;
-        ::unlink(temporario.constData());
-        throw ErroGravacao(destino, erro);
+    std::optional<TArquivo> temporario;
+    try {
+        temporario = CriaTemporario(info.absolutePath(), info.fileName());
+    } catch (const EErroGravacao& e) {
+        throw EErroGravacao(destino, e.Motivo(), e.Erro());
     }
-    const QByteArray final = QFile::encodeName(info.absoluteFilePath());
-    const int r = substituicao == TSubstituicao::Substitui
-                      ? ::rename(temporario.constData(), final.constData())
-                      : RenomeiaSemSubstituir(temporario.constData(), final.constData());
-    if (r != 0) {
-        const int erro = errno;
-        ::unlink(temporario.constData());
-        throw ErroGravacao(destino, erro);
+    const QString caminhoTemporario = temporario->Caminho();
+    try {
+        temporario->Acrescenta(conteudo);
+        if (sincroniza)
+            temporario->Sincroniza();
+        temporario->Fecha();
+        RenomeiaArquivo(caminhoTemporario, info.absoluteFilePath(), substituicao);
+    } catch (const EErroGravacao& e) {
+        temporario.reset();
+        try {
+            RemoveArquivo(caminhoTemporario);
+        } catch (const EErroGravacao&) {
+            // Left for the next start-up to remove.
+        }
+        throw EErroGravacao(destino, e.Motivo(), e.Erro());
+    }
+    if (sincroniza) {
+        try {
+            SincronizaPasta(info.absolutePath());
+        } catch (const EErroGravacao& e) {
+            throw EErroGravacao(destino, e.Motivo(), e.Erro());
+        }
+    }
+}
+
+void RemoveTemporarios(const QString& destino) {
+    const QFileInfo info(destino);
+    const QString prefixo = PrefixoTemporario(info.fileName());
+    const QStringList nomes =
+        QDir(info.absolutePath())
+            .entryList({prefixo + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& nome : nomes) {
+        const QString sufixo = nome.mid(prefixo.size());
+        bool letras = sufixo.size() == kLetrasSufixo;
+        for (const QChar c : sufixo)
+            letras = letras && (c.isDigit() || (c >= u'a' && c <= u'z'));
+        if (!letras)
+            continue;
+        try {
+            RemoveArquivo(QDir(info.absolutePath()).filePath(nome));
+        } catch (const EErroGravacao&) {
+            // Tried again at the next start.
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <cstdio>
 
@@ -18,6 +19,20 @@ class TRegistroLog {
                                  double litros, double total, double precoUnit,
                                  const QString& sequencia, const QString& id,
                                  const QString& canal) = 0;
+
+    // Whether the activity log already holds the line of a fueling with this
+    // date, time, nozzle, litres and register number, in the files of the
+    // days from `desde` to today: what a replay of a fueling asks before it
+    // writes the line again. Raises when a file cannot be read.
+    virtual bool TemLinhaLog(const QString& /*data*/, const QString& /*hora*/,
+                             const QString& /*codBico*/, double /*litros*/, const QString& /*id*/,
+                             const QDate& /*desde*/) {
+        return false;
+    }
+    // Every fueling line written so far on disk, with its file's name.
+    // Raises when the disk refuses; the lines may then be lost, and a later
+    // call raises as well (a second flush would prove nothing).
+    virtual void SincronizaLinhasLog() {}
 };
 
 // One line in the error log; on stderr when there is no log or it cannot be

@@ -130,12 +130,26 @@ bool TCapturaComDiario::TentaRegistro(const TDiarioAbastecimentos::Entrada& e, b
     }
     // Decoded once, from the bytes the journal keeps.
     const TAbastecimentoLido abastecimento = TAbastecimentoLido::De(e.Bytes, e.Forma);
+    // Kept by a run stopped before it cleared the entry: all it did is on
+    // disk (its line is flushed before its record is kept).
+    if (e.Reexecucao && m_diario.JaRetido(numero)) {
+        Conclui(numero);
+        return true;
+    }
     if (!primeira) {
-        // Committed by an earlier attempt whose clearing never reached the
-        // file (a crash in between): it must not be stored twice.
+        // What an earlier attempt did and never cleared (a crash or a power
+        // cut in between) is not done again.
         try {
-            if (m_captura.JaGravado(abastecimento)) {
-                Conclui(numero);
+            if (const auto gravado = m_captura.ProcuraGravado(abastecimento)) {
+                if (e.Reexecucao && !e.LinhaEscrita)
+                    GaranteLinha(e, abastecimento, *gravado);
+                m_diario.ConcluiGravado(numero);
+                return true;
+            }
+            // A refused INSERT committed with its increment: no row says so,
+            // the counter does.
+            if (e.SequenciaAntes && m_captura.Gravacao().SequenciaNoBanco() != *e.SequenciaAntes) {
+                Retem(numero, e.MotivoRecusa, true);
                 return true;
             }
         } catch (const std::exception&) {
@@ -145,13 +159,25 @@ bool TCapturaComDiario::TentaRegistro(const TDiarioAbastecimentos::Entrada& e, b
         }
     }
 
-    const TResultadoCaptura r = m_captura.Armazena(abastecimento, e.LinhaEscrita);
+    TOpcoesArmazena opcoes;
+    opcoes.LinhaJaEscrita = e.LinhaEscrita;
+    if (e.Reexecucao)
+        opcoes.ProcuraLinhaDesde = e.Lido.date();
+    opcoes.AntesDeConfirmarSemLinha = [this, numero](int sequenciaAntes, const QString& motivo) {
+        // Its line first: once committed, nothing of it is done again.
+        SincronizaLinhas();
+        m_diario.AnotaIncrementoSemLinha(numero, sequenciaAntes, motivo);
+    };
+    const TResultadoCaptura r = m_captura.Armazena(abastecimento, opcoes);
     const bool linhaEscrita = e.LinhaEscrita || r.LinhaEscrita;
     // Every box comes once the journal says what became of the fueling.
     switch (r.Desfecho) {
         case TDesfechoCaptura::SemAbastecimento:
-        case TDesfechoCaptura::Gravado:
             Conclui(numero);
+            m_captura.Mostra(r);
+            return true;
+        case TDesfechoCaptura::Gravado:
+            m_diario.ConcluiGravado(numero);
             m_captura.Mostra(r);
             return true;
         case TDesfechoCaptura::BicoDesconhecido:
@@ -159,19 +185,19 @@ bool TCapturaComDiario::TentaRegistro(const TDiarioAbastecimentos::Entrada& e, b
             // Reported as always; kept so that its money is not lost, and
             // never stored again (that would repeat the log line and the
             // sequence increment).
-            Retem(numero, r.Motivo);
+            Retem(numero, r.Motivo, linhaEscrita);
             m_captura.Mostra(r);
             return true;
         case TDesfechoCaptura::SemConexao:
         case TDesfechoCaptura::Bloqueado:
             m_esperouBloqueio = r.Desfecho == TDesfechoCaptura::Bloqueado;
-            m_diario.AnotaEstado(numero, e.Tentativas, e.Reportado, linhaEscrita);
+            Anota(e, e.Tentativas, e.Reportado, linhaEscrita);
             return false;
         case TDesfechoCaptura::SemEstrutura:
             // Not the fueling's fault and not counted against it: it waits in
             // the journal, and the next ones in the concentrator, until the
             // structure is put back. Told once, in a box and a line.
-            m_diario.AnotaEstado(numero, e.Tentativas, true, linhaEscrita);
+            Anota(e, e.Tentativas, true, linhaEscrita);
             if (!e.Reportado) {
                 m_log.GravaLogErro(QStringLiteral("Abastecimento aguardando no arquivo ") +
                                    TDiarioAbastecimentos::NomeArquivo() + QStringLiteral(": ") +
@@ -185,14 +211,14 @@ bool TCapturaComDiario::TentaRegistro(const TDiarioAbastecimentos::Entrada& e, b
     const int tentativas = e.Tentativas + 1;
     QString motivo = abastecimento.Defeito;
     if (motivo.isEmpty() && tentativas < TentativasMaximas) {
-        m_diario.AnotaEstado(numero, tentativas, true, linhaEscrita);
+        Anota(e, tentativas, true, linhaEscrita);
         if (!e.Reportado)
             m_captura.Mostra(r);
         return false;
     }
     if (motivo.isEmpty())
         motivo = r.Motivo;
-    Retem(numero, motivo);
+    Retem(numero, motivo, linhaEscrita);
     m_log.GravaLogErro(QStringLiteral("Abastecimento guardado em ") +
                        TDiarioAbastecimentos::NomeArquivoRetidos() + QStringLiteral(": ") + motivo);
     if (!e.Reportado)
@@ -200,12 +226,54 @@ bool TCapturaComDiario::TentaRegistro(const TDiarioAbastecimentos::Entrada& e, b
     return true;
 }
 
+void TCapturaComDiario::GaranteLinha(const TDiarioAbastecimentos::Entrada& e,
+                                     const TAbastecimentoLido& a,
+                                     const TAbastecimentoNoBanco& gravado) {
+    // A power cut may have taken the line and left the committed row.
+    const QString id = QString::number(a.Registro);
+    if (!m_log.TemLinhaLog(a.Data, gravado.Hora, gravado.CodBico, a.Litros, id, e.Lido.date())) {
+        m_log.EscreveLinhaLog(a.Data, gravado.Hora, gravado.CodBico, a.Litros, a.Valor, a.PrecoUnit,
+                              QString::number(gravado.Sequencia), id, a.CodigoConcentrador);
+    }
+}
+
+void TCapturaComDiario::Anota(const TDiarioAbastecimentos::Entrada& e, int tentativas,
+                              bool reportado, bool linhaEscrita) {
+    // The mark says the line is on disk: it is, first. If it cannot be, the
+    // line is looked for in the log at every attempt instead.
+    if (linhaEscrita && !e.LinhaEscrita && !SincronizaLinhas()) {
+        m_diario.MarcaReexecucao(e.Numero);
+        linhaEscrita = false;
+    }
+    m_diario.AnotaEstado(e.Numero, tentativas, reportado, linhaEscrita);
+}
+
+bool TCapturaComDiario::SincronizaLinhas() {
+    try {
+        m_log.SincronizaLinhasLog();
+        return true;
+    } catch (const std::exception& erro) {
+        // A disk that loses what it was given: told, and the fueling goes on.
+        try {
+            m_log.GravaLogErro(MensagemDe(erro));
+        } catch (...) {
+        }
+    }
+    return false;
+}
+
 void TCapturaComDiario::Conclui(std::int64_t numero) {
     m_diario.Conclui(numero);
 }
 
-void TCapturaComDiario::Retem(std::int64_t numero, const QString& motivo) {
-    m_diario.Retem(numero, motivo);
+void TCapturaComDiario::Retem(std::int64_t numero, const QString& motivo, bool linhaNoLog) {
+    try {
+        m_diario.Retem(numero, motivo, linhaNoLog);
+    } catch (...) {
+        // Not kept: the next attempt looks for what this one did.
+        m_diario.MarcaReexecucao(numero);
+        throw;
+    }
     Avisa(m_captura.Observadores(), [](TObservadorCaptura& o) { o.Retido(); });
 }
 

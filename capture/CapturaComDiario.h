@@ -16,8 +16,12 @@ class TRelogio;
 // The capture with the journal of pending fuelings in front of it. The
 // concentrator hands a fueling over once; its record goes to the journal
 // before it is decoded, and leaves it only as a committed row or as a kept
-// record with its reason. What failed is stored again on later cycles,
-// before any new record is read.
+// record with its reason, its activity-log line on disk. What failed is
+// stored again on later cycles, before any new record is read. An entry
+// left by an earlier run is replayed doing nothing twice: its row is looked
+// for first (and, found, its line written only if the log lacks it), its
+// line is looked for in the log before it is written, its kept record in
+// the kept-records file, and a refused INSERT's increment in the counter.
 class TCapturaComDiario final : public TCaptura {
   public:
     // One bad fueling must not hold the station up for ever: after this many
@@ -55,7 +59,16 @@ class TCapturaComDiario final : public TCaptura {
     bool Tenta(std::int64_t numero, bool primeira);
     bool TentaRegistro(const TDiarioAbastecimentos::Entrada& entrada, bool primeira);
     void Conclui(std::int64_t numero);
-    void Retem(std::int64_t numero, const QString& motivo);
+    void Retem(std::int64_t numero, const QString& motivo, bool linhaNoLog = false);
+    // The line of a fueling found stored, written again when the log lacks it.
+    void GaranteLinha(const TDiarioAbastecimentos::Entrada& e, const TAbastecimentoLido& a,
+                      const TAbastecimentoNoBanco& gravado);
+    // The activity log's lines on disk; false, and an error-log line, when
+    // the disk refuses.
+    bool SincronizaLinhas();
+    // What became of a failed attempt, in the journal.
+    void Anota(const TDiarioAbastecimentos::Entrada& e, int tentativas, bool reportado,
+               bool linhaEscrita);
 
     TConexao& m_conexao;
     TRegistroLog& m_log;

@@ -1,8 +1,6 @@
 #include "capture/DiarioAbastecimentos.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -15,49 +13,17 @@
 #include <cstring>
 #include <functional>
 
+#include "base/Arquivo.h"
 #include "base/ArquivoInteiro.h"
 #include "base/Erro.h"
 #include "base/RegistroLog.h"
 #include "base/Relogio.h"
 #include "base/Win1252.h"
+#include "capture/LinhasDiario.h"
 #include "capture/RegistrosRetidos.h"
 
 namespace {
-
 const QString kFormatoMomento = QStringLiteral("dd/MM/yyyy HH:mm:ss");
-
-QString ErroArquivo(const QString& caminho) {
-    return QStringLiteral("Erro ao gravar o arquivo %1: %2")
-        .arg(caminho, QString::fromLocal8Bit(std::strerror(errno)));
-}
-
-// Reads one "P" line: P <n> <date> <time> <S|F> <hex>.
-bool LeEntrada(const QList<QByteArray>& campos, TDiarioAbastecimentos::Entrada& e) {
-    if (campos.size() != 6 || campos[0] != "P")
-        return false;
-    bool ok = false;
-    e.Numero = campos[1].toLongLong(&ok);
-    if (!ok || e.Numero <= 0)
-        return false;
-    e.Lido =
-        QDateTime::fromString(QString::fromLatin1(campos[2] + ' ' + campos[3]), kFormatoMomento);
-    if (!e.Lido.isValid())
-        return false;
-    const auto forma = FormaDaLetra(campos[4]);
-    if (!forma)
-        return false;
-    e.Forma = *forma;
-    const QByteArray& hex = campos[5];
-    if (hex.isEmpty() || hex.size() % 2 != 0)
-        return false;
-    for (char c : hex) {
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
-            return false;
-    }
-    e.Bytes = QByteArray::fromHex(hex);
-    return true;
-}
-
 }  // namespace
 
 TDiarioAbastecimentos::TDiarioAbastecimentos(QString diretorio, TRegistroLog& log,
@@ -69,59 +35,6 @@ QString TDiarioAbastecimentos::Caminho(const QString& nome) const {
 }
 
 namespace {
-
-// The entries still pending in a journal's bytes, in file order. `danificada`
-// hears of every line that cannot be read (its number and its bytes).
-std::vector<TDiarioAbastecimentos::Entrada> InterpretaDiario(
-    const QByteArray& conteudo, const std::function<void(int, const QByteArray&)>& danificada) {
-    std::vector<TDiarioAbastecimentos::Entrada> pendentes;
-    const QList<QByteArray> linhas = conteudo.split('\n');
-    int numeroLinha = 0;
-    for (qsizetype i = 0; i < linhas.size(); ++i) {
-        ++numeroLinha;
-        QByteArray linha = linhas[i];
-        const bool ultima = i == linhas.size() - 1;
-        if (ultima && linha.isEmpty())
-            break;  // the file ends with a line end
-        // A last line without its line end was cut by a crash mid-write.
-        const bool cortada = ultima;
-        if (linha.endsWith('\r'))
-            linha.chop(1);
-        const QList<QByteArray> campos = linha.split(' ');
-        TDiarioAbastecimentos::Entrada e;
-        if (!cortada && LeEntrada(campos, e)) {
-            pendentes.push_back(std::move(e));
-            continue;
-        }
-        if (!cortada && campos.size() == 4 && campos[0] == "T") {
-            bool ok = false;
-            bool okTentativas = false;
-            const std::int64_t numero = campos[1].toLongLong(&ok);
-            const int tentativas = campos[2].toInt(&okTentativas);
-            const QByteArray& marcas = campos[3];
-            auto alvo = std::find_if(pendentes.begin(), pendentes.end(),
-                                     [&](const auto& p) { return p.Numero == numero; });
-            if (ok && okTentativas && tentativas >= 0 && marcas.size() == 2 &&
-                (marcas[0] == 'R' || marcas[0] == '-') && (marcas[1] == 'L' || marcas[1] == '-') &&
-                alvo != pendentes.end()) {
-                alvo->Tentativas = tentativas;
-                alvo->Reportado = marcas[0] == 'R';
-                alvo->LinhaEscrita = marcas[1] == 'L';
-                continue;
-            }
-        }
-        bool ok = false;
-        const std::int64_t concluida =
-            campos.size() == 2 && campos[0] == "C" ? campos[1].toLongLong(&ok) : 0;
-        if (!cortada && ok) {
-            std::erase_if(pendentes, [&](const auto& p) { return p.Numero == concluida; });
-            continue;
-        }
-        if (danificada)
-            danificada(numeroLinha, linha);
-    }
-    return pendentes;
-}
 
 QByteArray LeArquivoDiario(const QString& caminho, bool& existe) {
     QFile arquivo(caminho);
@@ -141,88 +54,86 @@ std::vector<TDiarioAbastecimentos::Entrada> TDiarioAbastecimentos::LePendentes(
     const QString& diretorio) {
     bool existe = false;
     const QByteArray conteudo = LeArquivoDiario(QDir(diretorio).filePath(NomeArquivo()), existe);
-    return InterpretaDiario(conteudo, {});
+    return InterpretaDiario(conteudo, TLeituraDiario::Vista, {});
 }
 
 void TDiarioAbastecimentos::Carrega() {
     m_pendentes.clear();
+    // Left by a run stopped while it rewrote one of them.
+    RemoveTemporarios(Caminho(NomeArquivo()));
+    RemoveTemporarios(Caminho(NomeArquivoRetidos()));
     bool existe = false;
     const QByteArray conteudo = LeArquivoDiario(Caminho(NomeArquivo()), existe);
     if (!existe)
         return;
-    m_pendentes = InterpretaDiario(conteudo, [this](int numeroLinha, const QByteArray& linha) {
-        m_log.GravaLogErro(QStringLiteral("Linha %1 danificada no arquivo %2 ignorada: %3")
-                               .arg(numeroLinha)
-                               .arg(NomeArquivo(), De1252(linha.left(200))));
-    });
-    for (const Entrada& e : m_pendentes)
+    m_pendentes = InterpretaDiario(
+        conteudo, TLeituraDiario::Programa, [this](int numeroLinha, const QByteArray& linha) {
+            m_log.GravaLogErro(QStringLiteral("Linha %1 danificada no arquivo %2 ignorada: %3")
+                                   .arg(numeroLinha)
+                                   .arg(NomeArquivo(), De1252(linha.left(200))));
+        });
+    for (Entrada& e : m_pendentes) {
         m_proximo = std::max(m_proximo, e.Numero + 1);
+        e.Reexecucao = true;
+    }
     // Start this run from a clean file: only what is pending, so a damaged
-    // line is reported once and never runs into the next entry.
-    Reescreve();
-}
-
-QByteArray TDiarioAbastecimentos::Linha(const Entrada& e) {
-    return "P " + QByteArray::number(e.Numero) + ' ' + e.Lido.toString(kFormatoMomento).toLatin1() +
-           ' ' + LetraForma(e.Forma) + ' ' + e.Bytes.toHex().toUpper() + "\r\n";
-}
-
-QByteArray TDiarioAbastecimentos::LinhaEstado(const Entrada& e) {
-    return "T " + QByteArray::number(e.Numero) + ' ' + QByteArray::number(e.Tentativas) + ' ' +
-           (e.Reportado ? 'R' : '-') + (e.LinhaEscrita ? 'L' : '-') + "\r\n";
-}
-
-bool TDiarioAbastecimentos::TemEstado(const Entrada& e) {
-    return e.Tentativas > 0 || e.Reportado || e.LinhaEscrita;
+    // line is reported once and never runs into the next entry. A full disk
+    // does not stop the start: the reserve gives its room, and without any
+    // the file stays as it is, the next line put on a line of its own.
+    try {
+        Reescreve();
+    } catch (const std::exception&) {
+        LiberaReserva();
+        try {
+            Reescreve();
+        } catch (const std::exception& erro) {
+            m_fimPorConferir = true;
+            try {
+                m_log.GravaLogErro(MensagemDe(erro));
+            } catch (...) {
+            }
+        }
+    }
 }
 
 void TDiarioAbastecimentos::Reescreve() {
-    QByteArray conteudo;
-    for (const Entrada& e : m_pendentes) {
-        conteudo += Linha(e);
-        if (TemEstado(e))
-            conteudo += LinhaEstado(e);
-    }
-    GravaArquivoInteiro(Caminho(NomeArquivo()), conteudo, TSubstituicao::Substitui, true);
+    GravaArquivoInteiro(Caminho(NomeArquivo()), ConteudoDiario(m_pendentes),
+                        TSubstituicao::Substitui, true);
 }
 
 void TDiarioAbastecimentos::Acrescenta(const QString& arquivo, const QByteArray& linha,
                                        bool sincroniza) {
-    const QByteArray caminho = QFile::encodeName(Caminho(arquivo));
-    const auto falha = [&](int fd) {
-        m_erroSistema = errno;
-        if (fd >= 0)
-            ::close(fd);
-        errno = m_erroSistema;
-        return EErro(ErroArquivo(Caminho(arquivo)));
-    };
     m_erroSistema = 0;
-    const int fd =
-        ::open(caminho.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw falha(fd);
-    const off_t antes = ::lseek(fd, 0, SEEK_END);
-    qsizetype escrito = 0;
-    while (escrito < linha.size()) {
-        const ssize_t n =
-            ::write(fd, linha.constData() + escrito, static_cast<size_t>(linha.size() - escrito));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            // No part of a line is left behind to run into the next one.
-            const int erro = errno;
-            if (antes >= 0)
-                (void)::ftruncate(fd, antes);
-            errno = erro;
-            throw falha(fd);
-        }
-        escrito += n;
+    m_nadaEscrito = true;
+    try {
+        TArquivo f = TArquivo::Abre(Caminho(arquivo), TAbertura::AcrescentaOuCria);
+        // A file made here is found after a power cut only once its folder
+        // is on disk too: then its flushed line is.
+        if (sincroniza && f.Criado())
+            SincronizaPasta(m_diretorio);
+        const bool diario = arquivo == NomeArquivo();
+        f.Acrescenta(diario && m_fimPorConferir && !TerminaEmFimDeLinha(Caminho(arquivo))
+                         ? "\r\n" + linha
+                         : linha);
+        m_nadaEscrito = false;
+        if (diario)
+            m_fimPorConferir = false;
+        if (sincroniza)
+            f.Sincroniza();
+        f.Fecha();
+    } catch (const EErroGravacao& e) {
+        m_erroSistema = e.Erro();
+        throw EErro(e.Mensagem());
     }
-    if (sincroniza && ::fdatasync(fd) != 0)
-        throw falha(fd);
-    ::close(fd);
+}
+
+bool TDiarioAbastecimentos::TerminaEmFimDeLinha(const QString& caminho) {
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly) || arquivo.size() == 0)
+        return true;
+    arquivo.seek(arquivo.size() - 1);
+    char ultimo = 0;
+    return arquivo.getChar(&ultimo) && ultimo == '\n';
 }
 
 bool TDiarioAbastecimentos::CabeRegistro() {
@@ -234,50 +145,59 @@ bool TDiarioAbastecimentos::CabeRegistro() {
         return false;
     if (!RefazReserva())
         return false;
-    struct statvfs disco {};
-    if (::statvfs(pasta.constData(), &disco) != 0)
-        return false;
-    return qint64(disco.f_bavail) * qint64(disco.f_frsize) >= EspacoMinimo;
+    const std::optional<qint64> livre = EspacoLivre(m_diretorio);
+    return livre && *livre >= EspacoMinimo;
 }
 
 bool TDiarioAbastecimentos::RefazReserva() {
     const QString caminho = Caminho(NomeArquivoReserva());
     if (QFileInfo(caminho).size() == TamanhoReserva)
         return true;
-    const QByteArray nome = QFile::encodeName(caminho);
-    const int fd = ::open(nome.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    // Blocks really taken, not a sparse file that would free nothing.
-    const bool ok = ::posix_fallocate(fd, 0, TamanhoReserva) == 0 && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok)
-        ::unlink(nome.constData());
-    return ok;
+    try {
+        TArquivo f = TArquivo::Abre(caminho, TAbertura::EscreveOuCria);
+        try {
+            // Blocks really taken, not a sparse file that would free nothing.
+            f.Reserva(TamanhoReserva);
+            f.Sincroniza();
+            f.Fecha();
+            return true;
+        } catch (const EErroGravacao&) {
+            f.Fecha();
+            RemoveArquivo(caminho);
+        }
+    } catch (const EErroGravacao&) {
+    }
+    return false;
 }
 
 void TDiarioAbastecimentos::LiberaReserva() {
-    ::unlink(QFile::encodeName(Caminho(NomeArquivoReserva())).constData());
+    try {
+        RemoveArquivo(Caminho(NomeArquivoReserva()));
+    } catch (const EErroGravacao&) {
+        // The write that needs the room says what is wrong.
+    }
 }
 
 std::int64_t TDiarioAbastecimentos::Registra(const QByteArray& bytes, TFormaRegistro forma) {
     Entrada e;
-    e.Numero = m_proximo;
+    // Never given again, whatever becomes of this write: a line that failed
+    // its flush may still be in the file.
+    e.Numero = m_proximo++;
     e.Lido = m_relogio.Agora();
     e.Forma = forma;
     e.Bytes = bytes;
     try {
-        Acrescenta(NomeArquivo(), Linha(e), true);
+        Acrescenta(NomeArquivo(), LinhaEntrada(e), true);
     } catch (const EErro&) {
         // The disk filled between the check and this write: the reserve
         // makes room for the line of a fueling that is already out of the
-        // concentrator.
-        if (m_erroSistema != ENOSPC && m_erroSistema != EDQUOT)
+        // concentrator. Only a write that left nothing is tried again: after
+        // a failed flush a second one would prove nothing.
+        if (!m_nadaEscrito || (m_erroSistema != ENOSPC && m_erroSistema != EDQUOT))
             throw;
         LiberaReserva();
-        Acrescenta(NomeArquivo(), Linha(e), true);
+        Acrescenta(NomeArquivo(), LinhaEntrada(e), true);
     }
-    ++m_proximo;
     m_pendentes.push_back(std::move(e));
     return m_pendentes.back().Numero;
 }
@@ -296,17 +216,45 @@ void TDiarioAbastecimentos::AnotaEstado(std::int64_t numero, int tentativas, boo
     Acrescenta(NomeArquivo(), LinhaEstado(*e), true);
 }
 
+void TDiarioAbastecimentos::AnotaIncrementoSemLinha(std::int64_t numero, int sequenciaAntes,
+                                                    const QString& motivo) {
+    auto e = std::find_if(m_pendentes.begin(), m_pendentes.end(),
+                          [&](const Entrada& p) { return p.Numero == numero; });
+    if (e == m_pendentes.end())
+        return;
+    e->SequenciaAntes = sequenciaAntes;
+    e->MotivoRecusa = motivo;
+    Acrescenta(NomeArquivo(), LinhaIncremento(*e), true);
+}
+
+void TDiarioAbastecimentos::MarcaReexecucao(std::int64_t numero) {
+    for (Entrada& e : m_pendentes) {
+        if (e.Numero == numero)
+            e.Reexecucao = true;
+    }
+}
+
+void TDiarioAbastecimentos::ConcluiGravado(std::int64_t numero) {
+    const auto antes = m_pendentes.size();
+    std::erase_if(m_pendentes, [&](const Entrada& p) { return p.Numero == numero; });
+    if (m_pendentes.size() == antes)
+        return;
+    // For other programs, the fueling is in the database now; this one looks
+    // at it again after a restart until the file is emptied.
+    Acrescenta(NomeArquivo(), LinhaConclusao('G', numero), false);
+}
+
 void TDiarioAbastecimentos::Conclui(std::int64_t numero) {
     const auto antes = m_pendentes.size();
     std::erase_if(m_pendentes, [&](const Entrada& p) { return p.Numero == numero; });
     if (m_pendentes.size() == antes)
         return;
-    // A lost "C" line only means the entry is looked at again: its row is
-    // found and it is cleared then, so no flush is needed here. The file is
-    // emptied once the concentrator has nothing more to hand over (Esvazia):
-    // emptied after every fueling, each new line would cost the disk a new
-    // block and its flush a journal commit while a backlog drains.
-    Acrescenta(NomeArquivo(), "C " + QByteArray::number(numero) + "\r\n", false);
+    // A lost "C" line only means the entry is looked at again, and a replay
+    // does nothing twice, so no flush is needed here. The file is emptied
+    // once the concentrator has nothing more to hand over (Esvazia): emptied
+    // after every fueling, each new line would cost the disk a new block and
+    // its flush a journal commit while a backlog drains.
+    Acrescenta(NomeArquivo(), LinhaConclusao('C', numero), false);
 }
 
 void TDiarioAbastecimentos::Esvazia() {
@@ -316,18 +264,68 @@ void TDiarioAbastecimentos::Esvazia() {
     struct stat info {};
     if (::lstat(nome.constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0)
         return;
-    const int fd = ::open(nome.constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0)
-        ::close(fd);
+    const QDateTime agora = m_relogio.Agora();
+    if (m_ultimoEsvaziamento.isValid() &&
+        qAbs(m_ultimoEsvaziamento.secsTo(agora)) < IntervaloEsvaziamentoS)
+        return;
+    // The stored fuelings leave the file only once their activity-log lines
+    // are on disk.
+    try {
+        m_log.SincronizaLinhasLog();
+    } catch (const std::exception& erro) {
+        try {
+            m_log.GravaLogErro(MensagemDe(erro));
+        } catch (...) {
+        }
+        return;
+    }
+    m_ultimoEsvaziamento = agora;
+    try {
+        TArquivo f = TArquivo::Abre(Caminho(NomeArquivo()), TAbertura::Acrescenta);
+        f.Trunca(0);
+        f.Fecha();
+    } catch (const EErroGravacao&) {
+        // Emptied at a later idle read.
+    }
 }
 
-void TDiarioAbastecimentos::Retem(std::int64_t numero, const QString& motivo) {
+bool TDiarioAbastecimentos::RetidoComInicio(const QByteArray& inicio) const {
+    QFile arquivo(Caminho(NomeArquivoRetidos()));
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray texto = arquivo.readAll();
+    return texto.startsWith(inicio) || texto.contains("\n" + inicio);
+}
+
+bool TDiarioAbastecimentos::JaRetido(std::int64_t numero) const {
+    const Entrada* e = Procura(numero);
+    return e && RetidoComInicio(LinhaRegistroRetido(e->Lido.toString(kFormatoMomento), e->Forma,
+                                                    e->Bytes, QString()));
+}
+
+void TDiarioAbastecimentos::Retem(std::int64_t numero, const QString& motivo, bool linhaNoLog) {
     const Entrada* e = Procura(numero);
     if (!e)
         return;
-    const QByteArray linha =
-        LinhaRegistroRetido(e->Lido.toString(kFormatoMomento), e->Forma, e->Bytes, motivo) + "\r\n";
-    Acrescenta(NomeArquivoRetidos(), linha, true);
+    if (linhaNoLog) {
+        try {
+            m_log.SincronizaLinhasLog();
+        } catch (const std::exception& erro) {
+            // Its money is kept all the same; the failing disk is told.
+            try {
+                m_log.GravaLogErro(MensagemDe(erro));
+            } catch (...) {
+            }
+        }
+    }
+    // A run stopped after keeping it and before clearing it kept it already.
+    if (!e->Reexecucao || !JaRetido(numero)) {
+        Acrescenta(
+            NomeArquivoRetidos(),
+            LinhaRegistroRetido(e->Lido.toString(kFormatoMomento), e->Forma, e->Bytes, motivo) +
+                "\r\n",
+            true);
+    }
     Conclui(numero);
 }
 

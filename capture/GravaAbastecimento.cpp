@@ -73,9 +73,10 @@ QTime TGravacaoAbastecimento::HorarioLivre(const QString& data, const QTime& ini
     throw EErro(QStringLiteral("Nenhum horário livre no dia %1 para o bico %2").arg(data, codBico));
 }
 
-void TGravacaoAbastecimento::InicioDaUnidade(bool linhaJaEscrita) {
+void TGravacaoAbastecimento::InicioDaUnidade(bool linhaJaEscrita, const QDate& procuraLinhaDesde) {
     m_incrementoNaUnidade = false;
     m_linhaJaEscrita = linhaJaEscrita;
+    m_procuraLinhaDesde = procuraLinhaDesde;
     m_linhaEscrita = false;
 }
 
@@ -138,13 +139,16 @@ TResultadoGravacao TGravacaoAbastecimento::GravaAbastecimento(const TAbastecimen
             }
         }
 
-        // An earlier attempt at this fueling, undone, left its line already.
-        if (!m_linhaJaEscrita) {
+        // An earlier attempt at this fueling, undone, left its line already;
+        // one of an earlier run may have.
+        const QString id = QString::number(a.Registro);
+        if (!m_linhaJaEscrita &&
+            !(m_procuraLinhaDesde.isValid() &&
+              m_log.TemLinhaLog(a.Data, hora, bico.CodBico, a.Litros, id, m_procuraLinhaDesde))) {
             m_log.EscreveLinhaLog(a.Data, hora, bico.CodBico, a.Litros, a.Valor, a.PrecoUnit,
-                                  QString::number(LeSequencia()), QString::number(a.Registro),
-                                  a.CodigoConcentrador);
-            m_linhaEscrita = true;
+                                  QString::number(LeSequencia()), id, a.CodigoConcentrador);
         }
+        m_linhaEscrita = !m_linhaJaEscrita;
         if (a.Registro == UltimoRegistroDoCiclo && !m_semIncremento)
             IncrementaSequencia();
     } catch (...) {
@@ -182,6 +186,7 @@ void TGravacaoAbastecimento::IncrementaSequencia() {
     m_incrementoNaUnidade = true;
     try {
         const int lida = Sequencia();
+        m_sequenciaAntes = lida;
         TQuery incrementa;
         incrementa.SetConnection(&m_conexao);
         incrementa.SetSQL(SqlIncrementaSequencia());
@@ -199,6 +204,14 @@ void TGravacaoAbastecimento::IncrementaSequencia() {
         RelancaComMensagem(QStringLiteral("Erro ao Atualizar a Sequência de Abastecimentos."));
     }
     m_recarrega = true;
+}
+
+int TGravacaoAbastecimento::SequenciaNoBanco() {
+    TQuery q;
+    q.SetConnection(&m_conexao);
+    q.SetSQL(QStringLiteral("Select SequenciaAbast From ParaPosto"));
+    q.Open();
+    return q.AsInteger(QStringLiteral("SequenciaAbast"));
 }
 
 void TGravacaoAbastecimento::DescartaIncremento() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QTime>
 #include <QtGlobal>
@@ -61,15 +62,22 @@ class TGravacaoAbastecimento final {
     void DefineSemIncremento(bool semIncremento) { m_semIncremento = semIncremento; }
 
     // One unit of work (the fueling's transaction): `linhaJaEscrita`, an
-    // earlier attempt, undone, wrote its activity-log line already. What the
-    // unit did stays known also when it raised: the line written (it stays in
-    // the file whatever becomes of the transaction), and the increment (after
-    // a rollback the cached value is ahead of the database: DescartaIncremento
-    // reads it again, or, when that fails, has the next increment read it
-    // first).
-    void InicioDaUnidade(bool linhaJaEscrita);
+    // earlier attempt, undone, wrote its activity-log line already;
+    // `procuraLinhaDesde` valid, an attempt of an earlier run may have, so
+    // the line is looked for in the log (from that day on) before it is
+    // written. What the unit did stays known also when it raised: the line
+    // written (it stays in the file whatever becomes of the transaction),
+    // and the increment (after a rollback the cached value is ahead of the
+    // database: DescartaIncremento reads it again, or, when that fails, has
+    // the next increment read it first).
+    void InicioDaUnidade(bool linhaJaEscrita, const QDate& procuraLinhaDesde = QDate());
+    // The line is in the log: this unit wrote it, or found it there.
     bool LinhaEscritaNaUnidade() const { return m_linhaEscrita; }
     bool IncrementoNaUnidade() const { return m_incrementoNaUnidade; }
+    // The counter's value this unit's increment moved on from.
+    int SequenciaAntesDoIncremento() const { return m_sequenciaAntes; }
+    // The counter as the database holds it now.
+    int SequenciaNoBanco();
     void DescartaIncremento();
 
     // The first free second at or after `inicio` on that date and nozzle;
@@ -90,7 +98,9 @@ class TGravacaoAbastecimento final {
     bool m_semIncremento = false;
     bool m_incrementoNaUnidade = false;
     bool m_linhaJaEscrita = false;
+    QDate m_procuraLinhaDesde;
     bool m_linhaEscrita = false;
+    int m_sequenciaAntes = 0;
     // The counter as this run last knew it; empty until read, and again
     // once it may be ahead of the database.
     std::optional<int> m_sequencia;

@@ -38,6 +38,12 @@ QString SqlAbastecimentoGravado() {
         "And Id = :PId And EncerranteFinal Between :PMinimo And :PMaximo");
 }
 
+QString SqlLinhaGravada() {
+    return QStringLiteral(
+        "Select First 1 Hora, Sequencia From MvAbast Where Data = :PData And CodBico = :PCodBico "
+        "And Id = :PId And EncerranteFinal Between :PMinimo And :PMaximo");
+}
+
 QString TextoErroLeitura(const QString& mensagem) {
     return QStringLiteral("Ocorreu um erro ao realizar a leitura do abastecimento:") +
            QLatin1Char('\r') + mensagem + QLatin1Char('\r') +
@@ -77,22 +83,30 @@ void TCapturaAbastecimento::Mostra(const TResultadoCaptura& r) {
 }
 
 bool TCapturaAbastecimento::JaGravado(const TAbastecimentoLido& a) {
+    return ProcuraGravado(a).has_value();
+}
+
+std::optional<TAbastecimentoNoBanco> TCapturaAbastecimento::ProcuraGravado(
+    const TAbastecimentoLido& a) {
     if (a.CodigoConcentrador.isEmpty() || !a.Dia.isValid())
-        return false;
+        return std::nullopt;
     m_codigoConcentrador = a.CodigoConcentrador;
     const std::optional<TBicoAbastecimento> bico = AbreBicos(m_codigoConcentrador);
     if (!bico)
-        return false;
+        return std::nullopt;
     TQuery q;
     q.SetConnection(&m_ambiente.Estacao.CnVarmeno());
-    q.SetSQL(SqlAbastecimentoGravado());
+    q.SetSQL(SqlLinhaGravada());
     q.ParamDate(QStringLiteral("PData"), a.Dia);
     q.ParamText(QStringLiteral("PCodBico"), bico->CodBico);
     q.ParamInteger(QStringLiteral("PId"), a.Registro);
     q.ParamDouble(QStringLiteral("PMinimo"), a.Encerrante - 0.0005);
     q.ParamDouble(QStringLiteral("PMaximo"), a.Encerrante + 0.0005);
     q.Open();
-    return q.AsInteger(QStringLiteral("N")) > 0;
+    if (q.IsEmpty())
+        return std::nullopt;
+    return TAbastecimentoNoBanco{bico->CodBico, q.AsString(QStringLiteral("Hora")),
+                                 q.AsInteger(QStringLiteral("Sequencia"))};
 }
 
 std::optional<TBicoAbastecimento> TCapturaAbastecimento::AbreBicos(
@@ -115,12 +129,20 @@ std::optional<TBicoAbastecimento> TCapturaAbastecimento::AbreBicos(
 
 TResultadoCaptura TCapturaAbastecimento::Armazena(const TAbastecimentoLido& abastecimento,
                                                   bool linhaJaEscrita) {
-    TResultadoCaptura r = Tenta(abastecimento, linhaJaEscrita);
+    TOpcoesArmazena opcoes;
+    opcoes.LinhaJaEscrita = linhaJaEscrita;
+    return Armazena(abastecimento, opcoes);
+}
+
+TResultadoCaptura TCapturaAbastecimento::Armazena(const TAbastecimentoLido& abastecimento,
+                                                  const TOpcoesArmazena& opcoes) {
+    TResultadoCaptura r = Tenta(abastecimento, opcoes);
     m_desfecho = r.Desfecho;
     return r;
 }
 
-TResultadoCaptura TCapturaAbastecimento::Tenta(const TAbastecimentoLido& a, bool linhaJaEscrita) {
+TResultadoCaptura TCapturaAbastecimento::Tenta(const TAbastecimentoLido& a,
+                                               const TOpcoesArmazena& opcoes) {
     TResultadoCaptura r;
     if (!a.Presente)
         return r;
@@ -152,7 +174,7 @@ TResultadoCaptura TCapturaAbastecimento::Tenta(const TAbastecimentoLido& a, bool
         // fueling, not one for each statement before it (with forced writes
         // each costs the disk a flush). Undone before the error is handled
         // below, when not confirmed.
-        m_gravacao.InicioDaUnidade(linhaJaEscrita);
+        m_gravacao.InicioDaUnidade(opcoes.LinhaJaEscrita, opcoes.ProcuraLinhaDesde);
         TTransacao unidade(m_ambiente.Estacao.CnVarmeno(), TDonoTransacao::Ciclo);
         const std::optional<TBicoAbastecimento> bico = AbreBicos(m_codigoConcentrador);
         if (!bico) {
@@ -178,6 +200,10 @@ TResultadoCaptura TCapturaAbastecimento::Tenta(const TAbastecimentoLido& a, bool
             const auto linha =
                 qScopeGuard([&] { r.LinhaEscrita = m_gravacao.LinhaEscritaNaUnidade(); });
             g = Grava(a, *bico, gravado);
+            if (g.InsercaoFalhou && m_gravacao.IncrementoNaUnidade() &&
+                opcoes.AntesDeConfirmarSemLinha)
+                opcoes.AntesDeConfirmarSemLinha(m_gravacao.SequenciaAntesDoIncremento(),
+                                                g.MotivoInsercao);
             unidade.Confirma();
         }
         if (g.InsercaoFalhou) {

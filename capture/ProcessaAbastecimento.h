@@ -21,6 +21,9 @@ QString SqlBombas();
 // Counts the rows of one fueling: date, nozzle, register number and closing
 // totalizer.
 QString SqlAbastecimentoGravado();
+// The time and sequence number of the first row of one fueling, found as
+// above.
+QString SqlLinhaGravada();
 
 // The text of the box shown when capturing a fueling fails.
 QString TextoErroLeitura(const QString& mensagem);
@@ -57,6 +60,27 @@ struct TResultadoCaptura {
     std::optional<TAbastecimentoGravado> Gravado;
 };
 
+// A fueling's row as MvAbast holds it: what its activity-log line needs.
+struct TAbastecimentoNoBanco {
+    QString CodBico;
+    QString Hora;
+    int Sequencia = 0;
+};
+
+// How one attempt at a fueling is made, from what earlier attempts left.
+struct TOpcoesArmazena {
+    // An earlier attempt, undone, wrote its activity-log line already.
+    bool LinhaJaEscrita = false;
+    // Valid: an attempt of an earlier run may have written the line; it is
+    // looked for in the log from that day on before it is written.
+    QDate ProcuraLinhaDesde;
+    // Called before a unit is committed whose INSERT was refused but which
+    // moves the sequence on (register 9999), with the value it moves from
+    // and the refusal: no row will tell a replay that it was committed.
+    // Raising undoes the unit.
+    std::function<void(int sequenciaAntes, const QString& motivo)> AntesDeConfirmarSemLinha;
+};
+
 // Decodes the records the concentrator hands over and stores each fueling in
 // one transaction of its own.
 class TCapturaAbastecimento final : public TCaptura {
@@ -86,6 +110,8 @@ class TCapturaAbastecimento final : public TCaptura {
     // an earlier attempt, undone, wrote its activity-log line already.
     TResultadoCaptura Armazena(const TAbastecimentoLido& abastecimento,
                                bool linhaJaEscrita = false);
+    TResultadoCaptura Armazena(const TAbastecimentoLido& abastecimento,
+                               const TOpcoesArmazena& opcoes);
     // The boxes a result calls for, none of them waiting for anyone: the
     // failed INSERT's, and the error path's with the window brought up.
     void Mostra(const TResultadoCaptura& resultado);
@@ -99,6 +125,8 @@ class TCapturaAbastecimento final : public TCaptura {
     // names no known nozzle or its date cannot be read; a database error
     // raises.
     bool JaGravado(const TAbastecimentoLido& abastecimento);
+    // The same, with the row found: its nozzle, time and sequence number.
+    std::optional<TAbastecimentoNoBanco> ProcuraGravado(const TAbastecimentoLido& abastecimento);
 
     // Off, no continuity check runs (fuelings stored out of their order).
     void DefineConferencia(bool conferencia) { m_conferencia = conferencia; }
@@ -114,7 +142,7 @@ class TCapturaAbastecimento final : public TCaptura {
     TContinuidadeAbastecimentos& Continuidade() { return m_continuidade; }
 
   private:
-    TResultadoCaptura Tenta(const TAbastecimentoLido& a, bool linhaJaEscrita);
+    TResultadoCaptura Tenta(const TAbastecimentoLido& a, const TOpcoesArmazena& opcoes);
     // `desfecho`: Falhou, SemConexao, Bloqueado or SemEstrutura.
     void ErroLeitura(TResultadoCaptura& r, const QString& mensagem, TDesfechoCaptura desfecho);
     void ErroLeitura(TResultadoCaptura& r, const std::exception& erro);

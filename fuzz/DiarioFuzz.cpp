@@ -32,6 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     TRelogioParado relogio;
     TDiarioAbastecimentos diario(QFileInfo(caminho).path(), log, relogio);
     try {
+        // Another program's view first (the running program may be writing).
+        (void)TDiarioAbastecimentos::LePendentes(QFileInfo(caminho).path());
         diario.Carrega();
         for (const TDiarioAbastecimentos::Entrada& e : diario.Pendentes())
             (void)diario.Procura(e.Numero);

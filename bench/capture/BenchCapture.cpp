@@ -3,6 +3,8 @@
 // from a folder on a real disk: the databases are made there.
 //
 // BM_Razao* run both sides alternately in one loop and report the ratio.
+// BM_RazaoDiarioPiso is the storing the program does (through the journal)
+// against the floor, with and without the empty read after each fueling.
 // BM_RazaoDiario stores alternately with and without the journal of pending
 // fuelings (a flushed line before, a cleared line after), on a database
 // without (0) and with (1) forced writes. BM_RazaoHistorico stores
@@ -213,6 +215,42 @@ void BM_RazaoDiario(benchmark::State& state) {
     state.counters["sem_diario_ms"] = Ms(sem) / n;
     state.counters["custo_diario_ms"] = Ms(com - sem) / n;
     state.counters["razao"] = Ms(com) / Ms(sem);
+}
+
+// Storing a fueling as the program does (its journal line flushed first)
+// against the floor. range(0) = 1 adds the read that finds the concentrator
+// empty after each fueling, as at a station where fuelings come one at a
+// time (where the journal is emptied, the activity log flushed first, at
+// most once a minute); 2 flushes the activity log after each fueling
+// instead (the third forced write the program does not make).
+void BM_RazaoDiarioPiso(benchmark::State& state) {
+    TEstacaoBench& e = Estacao();
+    TPisoInsert& p = Piso();
+    const bool leituraVazia = state.range(0) == 1;
+    const bool sincronizaLog = state.range(0) == 2;
+    Relogio::duration captura{}, piso{};
+    for (auto _ : state) {
+        const auto t0 = Relogio::now();
+        e.ArmazenaComDiario();
+        if (leituraVazia)
+            e.comDiario->ProcessaAbastecimento(TAbastecimento());
+        if (sincronizaLog)
+            e.log.SincronizaLinhasLog();
+        const auto t1 = Relogio::now();
+        p.Executa();
+        captura += t1 - t0;
+        piso += Relogio::now() - t1;
+    }
+    if (!Confere(state, e))
+        return;
+    if (e.comDiario->Diario().TemPendentes()) {
+        state.SkipWithError("a fueling was left in the journal");
+        return;
+    }
+    const double n = double(state.iterations());
+    state.counters["captura_ms"] = Ms(captura) / n;
+    state.counters["piso_ms"] = Ms(piso) / n;
+    state.counters["razao"] = Ms(captura) / Ms(piso);
 }
 
 // ------------------------------------------------------------ history
@@ -441,6 +479,7 @@ BENCHMARK(BM_ArmazenaAbastecimento)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PisoInsertCommit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RazaoAbastecimentoPiso)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RazaoDiario)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RazaoDiarioPiso)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RazaoHistorico)
     ->ArgsProduct({{0, 100000, 1000000}, {0, 1}})
     ->ArgNames({"linhas", "indice"})

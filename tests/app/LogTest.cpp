@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
 
 #include "DialogosRoteiro.h"
 #include "Falsos.h"
@@ -8,7 +10,9 @@
 #include "RelogioFixo.h"
 #include "app/LogArquivos.h"
 #include "base/Dialogos.h"
+#include "base/Erro.h"
 #include "base/FormatSettings.h"
+#include "base/ObservadorArquivos.h"
 #include "base/Relogio.h"
 #include "tests/ImpressaoQt.h"
 
@@ -195,6 +199,87 @@ TEST_F(ArquivosLog, FalhaDeGravacaoLevantaNaoMostraELiberaOEscritor) {
     log.EscreveLinhaLog(QStringLiteral(" x"), mostra);
     log.GravaLogErro(QStringLiteral("x"));
     EXPECT_EQ(mostradas, 1);
+}
+
+// What a replay asks before it writes a fueling's line again: the key is
+// date, time, nozzle, litres and the ID column, in the files of the days
+// from the given one to today.
+TEST_F(ArquivosLog, ProcuraDaLinhaDeUmAbastecimento) {
+    TLogArquivos log(relogio, Dir());
+    const auto escreve = [&](const char* hora, double litros, const char* id) {
+        log.EscreveLinhaLog(
+            TLogArquivos::MontaLinhaLog(QStringLiteral("24/12/2024"), QLatin1String(hora),
+                                        QStringLiteral("01"), litros, 25.5, 6, QStringLiteral("7"),
+                                        QLatin1String(id), QStringLiteral("031")),
+            {});
+    };
+    // Written yesterday, before midnight.
+    relogio.Define(QDateTime(QDate(2024, 12, 24), QTime(23, 59, 50)));
+    escreve("23:59:40", 4.25, "42");
+    relogio.Define(QDateTime(QDate(2024, 12, 25), QTime(0, 0, 10)));
+    escreve("23:59:55", 12.5, "1042");
+    struct Caso {
+        const char* Nome;
+        const char* Hora;
+        const char* Bico;
+        double Litros;
+        const char* Id;
+        QDate Desde;
+        bool Tem;
+    } casos[] = {
+        {"no arquivo de ontem", "23:59:40", "01", 4.25, "42", QDate(2024, 12, 24), true},
+        {"ontem, procurado só a partir de hoje", "23:59:40", "01", 4.25, "42", QDate(2024, 12, 25),
+         false},
+        {"no de hoje, o ID pelos três últimos", "23:59:55", "01", 12.5, "42", QDate(2024, 12, 24),
+         true},
+        {"outra hora", "23:59:41", "01", 4.25, "42", QDate(2024, 12, 24), false},
+        {"outro bico", "23:59:40", "02", 4.25, "42", QDate(2024, 12, 24), false},
+        {"outros litros", "23:59:40", "01", 4.251, "42", QDate(2024, 12, 24), false},
+        {"outro ID", "23:59:40", "01", 4.25, "43", QDate(2024, 12, 24), false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.Nome);
+        EXPECT_EQ(log.TemLinha(QStringLiteral("24/12/2024"), QLatin1String(c.Hora),
+                               QLatin1String(c.Bico), c.Litros, QLatin1String(c.Id), c.Desde),
+                  c.Tem);
+    }
+}
+
+// The day's files written since the last flush, and the folder when a file
+// was made; a failed flush is not tried again (it would prove nothing).
+TEST_F(ArquivosLog, SincroniaDasLinhasDoDia) {
+    class TChamadas final : public TObservadorArquivos {
+      public:
+        int Antes(const TChamadaArquivo& c) override {
+            if (c.Operacao == TOperacaoArquivo::Sincroniza ||
+                c.Operacao == TOperacaoArquivo::SincronizaPasta)
+                Feitas << QFileInfo(c.Caminho).fileName();
+            return c.Operacao == TOperacaoArquivo::Sincroniza ? Erro : 0;
+        }
+        void Depois(const TChamadaArquivo&) override {}
+        QStringList Feitas;
+        int Erro = 0;
+    } chamadas;
+    TObservadorArquivos* anterior = DefineObservadorArquivos(&chamadas);
+    TLogArquivos log(relogio, Dir());
+    log.EscreveLinhaLog(QStringLiteral(" um"), {});
+    log.EscreveLinhaLog(QStringLiteral(" dois"), {});
+    log.GravaLogErro(QStringLiteral("erro"));
+    log.SincronizaLinhas();
+    EXPECT_EQ(chamadas.Feitas, (QStringList{QStringLiteral("LogFluvio25122024"),
+                                            QFileInfo(pasta.path()).fileName()}));
+    chamadas.Feitas.clear();
+    log.SincronizaLinhas();
+    EXPECT_TRUE(chamadas.Feitas.isEmpty()) << "nothing written since";
+
+    log.EscreveLinhaLog(QStringLiteral(" tres"), {});
+    chamadas.Erro = EIO;
+    EXPECT_THROW(log.SincronizaLinhas(), EErro);
+    chamadas.Erro = 0;
+    chamadas.Feitas.clear();
+    EXPECT_THROW(log.SincronizaLinhas(), EErro);
+    EXPECT_TRUE(chamadas.Feitas.isEmpty());
+    DefineObservadorArquivos(anterior);
 }
 
 TEST(DivideLinhas, QualquerFimDeLinhaEUltimaLinhaVaziaNaoConta) {

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -15,6 +16,7 @@
 #include "base/Relogio.h"
 #include "base/Win1252.h"
 #include "capture/CapturaComDiario.h"
+#include "capture/RegistrosRetidos.h"
 #include "tests/ImpressaoQt.h"
 
 namespace {
@@ -191,6 +193,9 @@ TEST_F(CapturaComDiario, EntradaCujaLinhaJaExisteSaiSemGravarDeNovo) {
         EXPECT_EQ(Linhas(), c.LinhasDepois);
         EXPECT_EQ(e.Log.Linhas.size(), linhasDeLog + std::size_t(c.LinhasDepois - 1));
         EXPECT_TRUE(NadaPendente());
+        // The concentrator has nothing more: the journal forgets them.
+        Captura->ProcessaAbastecimento(TAbastecimento());
+        EXPECT_TRUE(Pendentes().isEmpty());
     }
     EXPECT_TRUE(e.Dialogos.Caixas.empty());
     EXPECT_TRUE(Retidos().isEmpty());
@@ -370,6 +375,134 @@ TEST_F(CapturaComDiario, DiarioQueNaoSeGravaEDitoEOAbastecimentoAindaEGravado) {
     EXPECT_EQ(e.Dialogos.Caixas[0].Tipo, TTipoMensagem::Erro);
     EXPECT_EQ(e.Restauracoes, 1);
     EXPECT_EQ(Linhas(), 1);
+}
+
+// What an earlier run left when it was stopped (a kill, or a power cut that
+// kept only what was flushed) is replayed doing nothing twice: each effect
+// that is there already is not done again, and the one a cut took is.
+TEST_F(CapturaComDiario, ReexecucaoNaoFazNadaDuasVezes) {
+    e.Executa(
+        QStringLiteral("ALTER TABLE MvAbast ADD CONSTRAINT CK_Litragem CHECK (Litragem < 1000)"));
+    TCampos normal;  // stored at 14:35:00, sequence 7, its line "042"
+    TCampos ruim;
+    ruim.Codigo = "G1";
+    TCampos recusado;
+    recusado.Litros = 1500;
+    recusado.Registro = 9999;
+    // Only the journal's lines that start with these, as a cut may leave it.
+    const auto deixaNoDiario = [this](std::initializer_list<const char*> inicios) {
+        QByteArray fica;
+        for (const QByteArray& linha : Pendentes().split('\n')) {
+            for (const char* inicio : inicios) {
+                if (linha.startsWith(inicio))
+                    fica += linha + '\n';
+            }
+        }
+        QFile f(QDir(Programa()).filePath(TDiarioAbastecimentos::NomeArquivo()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(fica);
+    };
+    const auto semRetidos = [this] {
+        QFile::remove(QDir(Programa()).filePath(TDiarioAbastecimentos::NomeArquivoRetidos()));
+    };
+    struct Caso {
+        const char* Nome;
+        std::function<void()> Deixa;
+        int Linhas, LinhasLog, Retidos, Sequencia;
+    } casos[] = {
+        {"a linha escrita, nada confirmado",
+         [&] {
+             e.Log.Linhas.push_back({QStringLiteral("25/12/2024"), QStringLiteral("14:35:00"),
+                                     QStringLiteral("01"), 4.25, 25.5, 6, QStringLiteral("7"),
+                                     QStringLiteral("42"), QStringLiteral("031")});
+             Captura->Diario().Registra(BytesDe(RegistroPadrao(normal)), TFormaRegistro::Padrao);
+         },
+         1, 1, 0, 7},
+        {"confirmado, a linha levada pelo corte",
+         [&] {
+             Captura->ProcessaAbastecimento(RegistroPadrao(normal));
+             e.Log.Linhas.clear();
+             deixaNoDiario({"P "});
+         },
+         1, 1, 0, 7},
+        {"retido, a entrada não concluída",
+         [&] {
+             Captura->ProcessaAbastecimento(RegistroPadrao(ruim));
+             deixaNoDiario({"P "});
+         },
+         0, 0, 1, 7},
+        {"INSERT recusado de 9999 confirmado, ainda não retido",
+         [&] {
+             Captura->ProcessaAbastecimento(RegistroPadrao(recusado));
+             semRetidos();
+             deixaNoDiario({"P ", "I "});
+         },
+         0, 1, 1, 8},
+        {"INSERT recusado de 9999 anotado, não confirmado",
+         [&] {
+             Captura->ProcessaAbastecimento(RegistroPadrao(recusado));
+             // The commit undone: the counter back, nothing kept.
+             e.Executa(QStringLiteral("Update ParaPosto Set SequenciaAbast = 7"));
+             semRetidos();
+             deixaNoDiario({"P ", "I "});
+         },
+         0, 1, 1, 8},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.Nome);
+        e.Executa(QStringLiteral("Delete From MvAbast"));
+        e.Executa(QStringLiteral("Update ParaPosto Set SequenciaAbast = 7"));
+        e.Log.Linhas.clear();
+        semRetidos();
+        QFile::remove(QDir(Programa()).filePath(TDiarioAbastecimentos::NomeArquivo()));
+        Reinicia();
+        c.Deixa();
+        Reinicia();
+        EXPECT_TRUE(Captura->RetomaPendentes());
+        EXPECT_EQ(Linhas(), c.Linhas);
+        EXPECT_EQ(int(e.Log.Linhas.size()), c.LinhasLog);
+        EXPECT_EQ(Retidos().count("\r\n"), c.Retidos);
+        EXPECT_EQ(e.Conta(QStringLiteral("Select SequenciaAbast N From ParaPosto")), c.Sequencia);
+        EXPECT_TRUE(NadaPendente());
+    }
+}
+
+// The journal and the kept records as the release before this one left
+// them (made by that release: killed after six attempts at a register-9999
+// fueling whose increment the database refused, a record with a nozzle
+// address that is no number kept): read as that release meant them, and the
+// fueling stored once, its line not written again.
+TEST_F(CapturaComDiario, ArquivosDaVersaoAnteriorSaoLidosComoEraODesejo) {
+    const QDir dados(QStringLiteral(COMUNICADOR_SOURCE_DIR "/tests/capture/dados/versao-anterior"));
+    for (const QString& nome :
+         {TDiarioAbastecimentos::NomeArquivo(), TDiarioAbastecimentos::NomeArquivoRetidos()}) {
+        ASSERT_TRUE(QFile::copy(dados.filePath(nome), QDir(Programa()).filePath(nome)));
+    }
+    const QByteArray retidos = Retidos();
+    Reinicia();
+    ASSERT_EQ(Captura->Diario().Pendentes().size(), 1u);
+    const TDiarioAbastecimentos::Entrada& entrada = Captura->Diario().Pendentes()[0];
+    EXPECT_EQ(entrada.Numero, 3);
+    EXPECT_EQ(entrada.Tentativas, 6);
+    EXPECT_TRUE(entrada.Reportado);
+    EXPECT_TRUE(entrada.LinhaEscrita);
+    EXPECT_EQ(TAbastecimentoLido::De(entrada.Bytes, entrada.Forma).Registro, 9999);
+    const std::vector<TRegistroRetido> lidos =
+        LeRegistrosRetidos(QDir(Programa()).filePath(TDiarioAbastecimentos::NomeArquivoRetidos()));
+    ASSERT_EQ(lidos.size(), 1u);
+    EXPECT_TRUE(lidos[0].Defeito.isEmpty());
+    EXPECT_EQ(lidos[0].Motivo, QStringLiteral("'G1' não é um valor inteiro válido"));
+
+    EXPECT_TRUE(Captura->RetomaPendentes());
+    EXPECT_EQ(e.Conta(QStringLiteral("Select Count(*) N From MvAbast Where Id = 9999 And "
+                                     "CodBico = '02'")),
+              1);
+    EXPECT_TRUE(e.Log.Linhas.empty()) << "its line was written by the earlier release";
+    EXPECT_TRUE(e.Dialogos.Caixas.empty()) << "and its box shown";
+    EXPECT_EQ(e.Conta(QStringLiteral("Select SequenciaAbast N From ParaPosto")), 8);
+    EXPECT_TRUE(NadaPendente());
+    EXPECT_EQ(Retidos(), retidos);
+    EXPECT_TRUE(e.Log.Erros.isEmpty());
 }
 
 }  // namespace

@@ -8,10 +8,13 @@
 #include "LogFalso.h"
 #include "RelogioFixo.h"
 #include "Tmpfs.h"
+#include "base/CorteEnergia.h"
 #include "base/Erro.h"
+#include "base/ObservadorArquivos.h"
 #include "base/RegistroLog.h"
 #include "base/Relogio.h"
 #include "capture/DiarioAbastecimentos.h"
+#include "capture/RegistrosRetidos.h"
 #include "tests/ImpressaoQt.h"
 
 namespace {
@@ -223,6 +226,193 @@ TEST_F(Diario, ReservaDaLugarAoRegistroQuandoODiscoEnche) {
     EXPECT_FALSE(diario.CabeRegistro()) << "a folder that cannot be written";
     ASSERT_TRUE(disco.SomenteLeitura(false));
     EXPECT_TRUE(diario.CabeRegistro());
+}
+
+// What a power cut may leave after each write returned: every layout keeps
+// the entry (or the kept record), also when the call made the file.
+TEST_F(Diario, DepoisDeRegistrarOuReterNenhumCortePerdeOQueFoiGravado) {
+    struct Caso {
+        const char* Nome;
+        bool ArquivosExistem;  // the journal and the kept records, from an earlier run
+        bool Retem;
+    } casos[] = {
+        {"registro num diário novo", false, false},
+        {"registro num diário que já existe", true, false},
+        {"retido num arquivo novo", false, true},
+        {"retido num arquivo que já existe", true, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.Nome);
+        QTemporaryDir p;
+        if (c.ArquivosExistem) {
+            for (const QString& nome : {TDiarioAbastecimentos::NomeArquivo(),
+                                        TDiarioAbastecimentos::NomeArquivoRetidos()}) {
+                QFile f(QDir(p.path()).filePath(nome));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            }
+        }
+        TDiarioAbastecimentos diario(p.path(), log, relogio);
+        diario.Carrega();
+        TCorteEnergia corte(p.path());
+        TObservadorArquivos* anterior = DefineObservadorArquivos(&corte);
+        const auto n = diario.Registra("\x0A", TFormaRegistro::Padrao);
+        if (c.Retem)
+            diario.Retem(n, QStringLiteral("motivo"));
+        DefineObservadorArquivos(anterior);
+        for (const TCorteEnergia::TDisposicao& d : corte.Cortes()) {
+            const QByteArray guardado =
+                c.Retem ? d.count(TDiarioAbastecimentos::NomeArquivoRetidos())
+                              ? d.at(TDiarioAbastecimentos::NomeArquivoRetidos())
+                              : QByteArray()
+                : d.count(TDiarioAbastecimentos::NomeArquivo())
+                    ? d.at(TDiarioAbastecimentos::NomeArquivo())
+                    : QByteArray();
+            EXPECT_TRUE(guardado.contains(c.Retem ? "S 0A motivo" : "P 1 "))
+                << guardado.toStdString();
+        }
+    }
+}
+
+// A flush that fails may have lost the line or not: its number is never
+// given again, and the flush is not tried a second time.
+TEST_F(Diario, NumeroNuncaSeRepeteQuandoASincroniaFalha) {
+    class TSincroniaFalha final : public TObservadorArquivos {
+      public:
+        int Antes(const TChamadaArquivo& c) override {
+            if (c.Operacao != TOperacaoArquivo::Sincroniza)
+                return 0;
+            ++Sincronias;
+            return Sincronias == 1 ? EIO : 0;
+        }
+        void Depois(const TChamadaArquivo&) override {}
+        int Sincronias = 0;
+    } falha;
+    auto diario = Novo();
+    diario.Carrega();
+    TObservadorArquivos* anterior = DefineObservadorArquivos(&falha);
+    EXPECT_THROW(diario.Registra("\x01", TFormaRegistro::Padrao), EErro);
+    EXPECT_EQ(falha.Sincronias, 1);
+    EXPECT_EQ(diario.Registra("\x02", TFormaRegistro::Padrao), 2);
+    DefineObservadorArquivos(anterior);
+    EXPECT_EQ(Conteudo(TDiarioAbastecimentos::NomeArquivo()),
+              QByteArray("P 1 25/12/2024 14:35:07 S 01\r\nP 2 25/12/2024 14:35:07 S 02\r\n"));
+}
+
+TEST_F(Diario, TemporariosDeUmaQuedaSaoRemovidosAoCarregar) {
+    const QStringList deixados{QStringLiteral(".AbastecimentosPendentes.0a1b2c3d4e5f6"),
+                               QStringLiteral(".AbastecimentosRetidos.00000000000zz")};
+    const QStringList outros{QStringLiteral(".AbastecimentosPendentes.curto"),
+                             QStringLiteral(".outro.0a1b2c3d4e5f6")};
+    for (const QString& nome : deixados + outros)
+        Acrescenta(nome, "x");
+    auto diario = Novo();
+    diario.Carrega();
+    for (const QString& nome : deixados)
+        EXPECT_FALSE(QFile::exists(Arquivo(nome))) << qPrintable(nome);
+    for (const QString& nome : outros)
+        EXPECT_TRUE(QFile::exists(Arquivo(nome))) << qPrintable(nome);
+}
+
+// A stored fueling ("G") is done for any other reader at once; the program
+// itself looks at it again after a restart, until the file is emptied, and
+// the file is emptied only after the activity log is flushed, at most once
+// a minute.
+TEST_F(Diario, GravadoSaiDoArquivoSoDepoisDoLogNoDisco) {
+    auto diario = Novo();
+    diario.Carrega();
+    diario.ConcluiGravado(diario.Registra("\x01", TFormaRegistro::Padrao));
+    EXPECT_FALSE(diario.TemPendentes());
+    EXPECT_TRUE(TDiarioAbastecimentos::LePendentes(pasta.path()).empty());
+    {
+        auto reiniciado = Novo();
+        reiniciado.Carrega();
+        ASSERT_EQ(reiniciado.Pendentes().size(), 1u);
+        EXPECT_TRUE(reiniciado.Pendentes()[0].Reexecucao);
+        // Rewritten at that start, still done for the others.
+        EXPECT_TRUE(TDiarioAbastecimentos::LePendentes(pasta.path()).empty());
+    }
+
+    // The flush fails: the file stays, and says why in the error log.
+    log.AoSincronizar = [] { throw EErro(QStringLiteral("disco com defeito")); };
+    diario.Esvazia();
+    EXPECT_FALSE(Conteudo(TDiarioAbastecimentos::NomeArquivo()).isEmpty());
+    EXPECT_EQ(log.Erros, QStringList{QStringLiteral("disco com defeito")});
+
+    bool vazioAoSincronizar = false;
+    log.AoSincronizar = [&] {
+        vazioAoSincronizar = Conteudo(TDiarioAbastecimentos::NomeArquivo()).isEmpty();
+    };
+    diario.Esvazia();
+    EXPECT_FALSE(vazioAoSincronizar) << "the log first";
+    EXPECT_TRUE(Conteudo(TDiarioAbastecimentos::NomeArquivo()).isEmpty());
+
+    diario.ConcluiGravado(diario.Registra("\x02", TFormaRegistro::Padrao));
+    relogio.Avanca(TDiarioAbastecimentos::IntervaloEsvaziamentoS - 1);
+    diario.Esvazia();
+    EXPECT_FALSE(Conteudo(TDiarioAbastecimentos::NomeArquivo()).isEmpty());
+    relogio.Avanca(1);
+    diario.Esvazia();
+    EXPECT_TRUE(Conteudo(TDiarioAbastecimentos::NomeArquivo()).isEmpty());
+}
+
+// An entry replayed after a restart is not kept a second time; the "I" line
+// of a refused INSERT survives the restart.
+TEST_F(Diario, ReexecucaoNaoRetemDuasVezesEGuardaOIncremento) {
+    {
+        auto diario = Novo();
+        diario.Carrega();
+        const auto n = diario.Registra("\x0A", TFormaRegistro::Padrao);
+        diario.AnotaIncrementoSemLinha(n, 41, QStringLiteral("recusado\rpelo banco"));
+        // Stopped after keeping it, before clearing it.
+        Acrescenta(
+            TDiarioAbastecimentos::NomeArquivoRetidos(),
+            LinhaRegistroRetido(relogio.Agora().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+                                TFormaRegistro::Padrao, "\x0A", QStringLiteral("recusado")) +
+                "\r\n");
+    }
+    EXPECT_TRUE(
+        Conteudo(TDiarioAbastecimentos::NomeArquivo()).endsWith("I 1 41 recusado pelo banco\r\n"));
+    auto diario = Novo();
+    diario.Carrega();
+    ASSERT_EQ(diario.Pendentes().size(), 1u);
+    EXPECT_EQ(diario.Pendentes()[0].SequenciaAntes, 41);
+    EXPECT_EQ(diario.Pendentes()[0].MotivoRecusa, QStringLiteral("recusado pelo banco"));
+    EXPECT_TRUE(diario.JaRetido(1));
+    diario.Retem(1, QStringLiteral("recusado"));
+    EXPECT_EQ(Conteudo(TDiarioAbastecimentos::NomeArquivoRetidos()).count("\r\n"), 1);
+    EXPECT_FALSE(diario.TemPendentes());
+    EXPECT_TRUE(log.Erros.isEmpty());
+}
+
+// A full disk at start-up, the last line cut by a crash: the start goes on.
+// With the reserve there, its room rewrites the file; without it, the file
+// stays and the next line starts on a line of its own.
+TEST_F(Diario, DiscoCheioNoInicioNaoImpedeACarga) {
+    for (const bool reserva : {true, false}) {
+        SCOPED_TRACE(reserva ? "com a reserva" : "sem a reserva");
+        QFile::remove(Arquivo(TDiarioAbastecimentos::NomeArquivo()));
+        log.Erros.clear();
+        Acrescenta(TDiarioAbastecimentos::NomeArquivo(),
+                   "P 1 25/12/2024 14:35:07 S 0A\r\nP 2 25/12/2024 14:3");
+        if (reserva)
+            Acrescenta(TDiarioAbastecimentos::NomeArquivoReserva(),
+                       QByteArray(TDiarioAbastecimentos::TamanhoReserva, '\0'));
+        TCorteEnergia disco(pasta.path());
+        TObservadorArquivos* anterior = DefineObservadorArquivos(&disco);
+        disco.DefineEspacoLivre(0);
+        auto diario = Novo();
+        EXPECT_NO_THROW(diario.Carrega());
+        EXPECT_EQ(diario.Pendentes().size(), 1u);
+        EXPECT_EQ(log.Erros.size(), reserva ? 1 : 2) << log.Erros.join(u'\n').toStdString();
+        EXPECT_EQ(Conteudo(TDiarioAbastecimentos::NomeArquivo()).endsWith("14:3"), !reserva);
+        disco.DefineEspacoLivre(std::nullopt);
+        diario.Registra("\x0B", TFormaRegistro::Padrao);
+        DefineObservadorArquivos(anterior);
+        auto depois = Novo();
+        depois.Carrega();
+        ASSERT_EQ(depois.Pendentes().size(), 2u);
+        EXPECT_EQ(depois.Pendentes()[1].Bytes, QByteArray("\x0B"));
+    }
 }
 
 }  // namespace

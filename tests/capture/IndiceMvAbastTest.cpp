@@ -103,7 +103,7 @@ TEST_F(IndiceMvAbast, UmaLinhaNoLogDeErrosQuandoFalta) {
 // index, and goes through it once it exists.
 TEST_F(IndiceMvAbast, ConsultasDoProgramaUsamOIndice) {
     const QString consultas[] = {SqlHorarioOcupado(), SqlAbastecimentoGravado(),
-                                 SqlUltimosAbastecimentos()};
+                                 SqlLinhaGravada(), SqlUltimosAbastecimentos()};
     for (const QString& sql : consultas)
         EXPECT_TRUE(PlanoSql(banco, sql).contains(QStringLiteral("MVABAST NATURAL")))
             << sql.toStdString();

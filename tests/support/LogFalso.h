@@ -29,8 +29,29 @@ class TLogFalso final : public TRegistroLog {
             AoEscrever();
         Linhas.push_back({data, hora, codBico, litros, total, precoUnit, sequencia, id, canal});
     }
+    // Looked up in the lines kept (a fake log has one day).
+    bool TemLinhaLog(const QString& data, const QString& hora, const QString& codBico,
+                     double litros, const QString& id, const QDate& /*desde*/) override {
+        ++Procuras;
+        for (const Linha& l : Linhas) {
+            if (l.Data == data && l.Hora == hora && l.CodBico == codBico &&
+                qRound64(l.Litros * 1000) == qRound64(litros * 1000) &&
+                l.Id.right(3) == id.right(3))
+                return true;
+        }
+        return false;
+    }
+    void SincronizaLinhasLog() override {
+        if (AoSincronizar)
+            AoSincronizar();
+        Sincronizadas = Linhas.size();
+    }
     QStringList Erros;
     std::vector<Linha> Linhas;
+    // How many of Linhas were on disk at the last flush; lookups made.
+    std::size_t Sincronizadas = 0;
+    int Procuras = 0;
     std::function<void()> AoGravarErro;
     std::function<void()> AoEscrever;
+    std::function<void()> AoSincronizar;
 };

@@ -449,10 +449,9 @@ TEST_F(Programa, RecusadoComOProgramaMortoARodaVaiAosRetidosEOsOutrosSeguem) {
     int linhas9999 = 0;
     for (const QByteArray& l : linhas)
         linhas9999 += l.contains(" 999    004") ? 1 : 0;
-    // Not one line per attempt (a kill between the line and its note in the
-    // journal may leave one more).
-    EXPECT_GE(linhas9999, 1);
-    EXPECT_LE(linhas9999, 2);
+    // One line in all: not one per attempt, and not one more after a kill
+    // between the line and its note in the journal.
+    EXPECT_EQ(linhas9999, 1);
     EXPECT_EQ(
         LeArquivo(pastas.ArquivoPrograma(QStringLiteral("AbastecimentosRetidos"))).count('\n'), 1);
     EXPECT_EQ(ValorSql(banco, QStringLiteral("Select Count(*) From MvAbast")), QStringLiteral("2"));
