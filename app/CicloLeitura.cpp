@@ -200,6 +200,7 @@ TEstadoCiclo TCicloLeitura::Estado() const {
     TEstadoCiclo e;
     e.Situacao.BancoInacessivel = m_ambiente.Saude.BancoInacessivel();
     e.BancoAcessivel = !e.Situacao.BancoInacessivel && m_ambiente.Estacao.CnVarmeno().Connected();
+    e.Situacao.ArquivoInutilizavel = m_ambiente.Log.HaArquivoInutilizavel();
     if (m_captura) {
         e.Situacao.Pendentes = m_captura->TemPendentes();
         e.Situacao.Retidos = m_captura->TemRetidos();

@@ -13,6 +13,7 @@ struct TSituacaoEstacao {
     bool Retidos = false;              // kept records exist
     bool PrecoDivergente = false;      // a fueling at another price than its nozzle's
     bool RelogioConcentrador = false;  // the concentrator's clock drifts
+    bool ArquivoInutilizavel = false;  // a file of the program's folder cannot be used
     bool operator==(const TSituacaoEstacao&) const = default;
 };
 

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <utility>
 
 #include "base/Arquivo.h"
@@ -84,10 +86,16 @@ QString TLogArquivos::ArquivoErrosAntigo(int n) const {
     return ArquivoErros() + QLatin1Char('.') + QString::number(n);
 }
 
-std::optional<QStringList> TLogArquivos::LeArquivoDoDia() const {
+std::optional<QStringList> TLogArquivos::LeArquivoDoDia() {
     const QString nome = ArquivoDoDia();
-    if (!QFileInfo::exists(nome))
+    const QFileInfo info(nome);
+    if (!info.exists() && !info.isSymLink())
         return std::nullopt;
+    // What the day's storing will meet too: told now, and start-up goes on.
+    if (!info.isFile() || info.isSymLink()) {
+        FalhaArquivo(info.fileName(), CausaFalhaArquivo(nome, ELOOP));
+        return std::nullopt;
+    }
     QFile arquivo(nome);
     if (!arquivo.open(QIODevice::ReadOnly))
         throw EErro(QStringLiteral("Não foi possível ler o arquivo %1: %2")
@@ -109,6 +117,9 @@ bool TLogArquivos::AcrescentaLinha(const QString& nome, const QString& linha) {
         arquivo.Fecha();
         return arquivo.Criado();
     } catch (const EErroGravacao& e) {
+        if (ErroDeArquivoInutilizavel(e.Erro()))
+            throw EArquivoInutilizavel(QFileInfo(nome).fileName(),
+                                       CausaFalhaArquivo(nome, e.Erro()));
         throw EErro(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
                         .arg(QDir::toNativeSeparators(nome), e.Motivo()));
     }
@@ -121,6 +132,7 @@ void TLogArquivos::EscreveLinhaLog(const QString& linha,
     const auto libera = qScopeGuard([this] { m_ocupadoAtividade = false; });
     const QString arquivo = ArquivoDoDia();
     const bool criado = AcrescentaLinha(arquivo, linha);
+    m_inutilizaveis.remove(QFileInfo(arquivo).fileName());
     m_naoSincronizados.insert(arquivo);
     m_criadoNaoSincronizado = m_criadoNaoSincronizado || criado;
     if (mostra)
@@ -169,14 +181,14 @@ bool TLogArquivos::TemLinha(const QString& data, const QString& hora, const QStr
     for (; dia <= hoje; dia = dia.addDays(1)) {
         const QString nome = ArquivoDoDia(dia);
         const QFileInfo info(nome);
-        if (!info.exists())
+        // A link or a folder at the name holds none of this program's lines.
+        if (!info.isFile() || info.isSymLink())
             continue;
         TChavesArquivo& c = m_chaves[nome];
         if (c.Tamanho != info.size() || c.Modificado != info.lastModified()) {
             QFile arquivo(nome);
             if (!arquivo.open(QIODevice::ReadOnly))
-                throw EErro(QStringLiteral("Não foi possível ler o arquivo %1: %2")
-                                .arg(QDir::toNativeSeparators(nome), arquivo.errorString()));
+                throw EArquivoInutilizavel(info.fileName(), CausaFalhaArquivo(nome, EACCES));
             c = TChavesArquivo{info.size(), info.lastModified(), {}};
             for (const QString& linha : DivideLinhas(De1252(arquivo.readAll()))) {
                 const QStringList campos = linha.split(u' ', Qt::SkipEmptyParts);
@@ -217,33 +229,96 @@ void TLogArquivos::Roda() {
     const QString atual = ArquivoErros();
     if (m_limites.TamanhoMaximo <= 0 || QFileInfo(atual).size() < m_limites.TamanhoMaximo)
         return;
-    // The oldest goes; each of the others moves one number up. A step that
-    // fails is left out, as the rest goes on.
-    const auto renomeia = [](const QString& de, const QString& para) {
-        try {
-            if (QFileInfo::exists(de))
-                RenomeiaArquivo(de, para, TSubstituicao::Substitui);
-        } catch (const EErroGravacao&) {
-        }
-    };
-    const auto remove = [](const QString& caminho) {
-        try {
-            RemoveArquivo(caminho);
-        } catch (const EErroGravacao&) {
-        }
-    };
-    remove(ArquivoErrosAntigo(m_limites.ArquivosAntigos));
+    // The oldest goes; each of the others moves one number up, and the
+    // current one starts empty, whatever file on the way cannot be moved.
+    try {
+        RemoveArquivo(ArquivoErrosAntigo(m_limites.ArquivosAntigos));
+    } catch (const EErroGravacao&) {
+        // Written over in place below, or skipped.
+    }
     for (int n = m_limites.ArquivosAntigos - 1; n >= 1; --n)
-        renomeia(ArquivoErrosAntigo(n), ArquivoErrosAntigo(n + 1));
-    if (m_limites.ArquivosAntigos >= 1)
-        renomeia(atual, ArquivoErrosAntigo(1));
-    else
-        remove(atual);
+        Desloca(ArquivoErrosAntigo(n), ArquivoErrosAntigo(n + 1));
+    Desloca(atual, m_limites.ArquivosAntigos >= 1 ? ArquivoErrosAntigo(1) : QString());
+}
+
+void TLogArquivos::Desloca(const QString& de, const QString& para) {
+    if (!QFileInfo(de).isFile() || QFileInfo(de).isSymLink())
+        return;
+    if (!para.isEmpty()) {
+        try {
+            RenomeiaArquivo(de, para, TSubstituicao::Substitui);
+            return;
+        } catch (const EErroGravacao&) {
+            // Another account's file under the sticky bit: only its content
+            // can move. A `para` that takes nothing (a folder of that name)
+            // costs the older lines, never the rotation.
+        }
+        try {
+            QFile origem(de);
+            if (origem.open(QIODevice::ReadOnly)) {
+                const QByteArray conteudo = origem.readAll();
+                TArquivo destino = TArquivo::Abre(para, TAbertura::EscreveOuCria);
+                destino.Trunca(0);
+                destino.Acrescenta(conteudo);
+                destino.Fecha();
+            }
+        } catch (const EErroGravacao&) {
+        }
+    }
+    try {
+        RemoveArquivo(de);
+    } catch (const EErroGravacao&) {
+        try {
+            TArquivo f = TArquivo::Abre(de, TAbertura::Acrescenta);
+            f.Trunca(0);
+            f.Fecha();
+        } catch (const EErroGravacao&) {
+            // Not this account's to change at all: the line that follows
+            // says so.
+        }
+    }
+}
+
+void TLogArquivos::FalhaArquivo(const QString& nome, const QString& causa) noexcept {
+    try {
+        m_inutilizaveis.insert(nome);
+        const QDateTime agora = m_relogio.Agora();
+        const auto contada = m_falhaContada.constFind(nome);
+        if (contada != m_falhaContada.cend() && contada->isValid() &&
+            qAbs(contada->msecsTo(agora)) < m_limites.RepeteFalhaArquivoMs)
+            return;
+        m_falhaContada.insert(nome, agora);
+        const QString texto =
+            QStringLiteral("Não é possível usar o arquivo %1: %2").arg(nome, causa);
+        try {
+            GravaLogErro(texto);
+        } catch (...) {
+            std::fprintf(stderr, "%s\n", texto.toLocal8Bit().constData());
+        }
+    } catch (...) {
+    }
+}
+
+void TLogArquivos::ArquivoVoltou(const QString& nome) {
+    m_inutilizaveis.remove(nome);
 }
 
 void TLogArquivos::EscreveErro(const QString& linha) {
     Roda();
-    AcrescentaLinha(ArquivoErros(), linha);
+    const QString nome = QFileInfo(ArquivoErros()).fileName();
+    try {
+        AcrescentaLinha(ArquivoErros(), linha);
+    } catch (const EArquivoInutilizavel& e) {
+        // Nowhere else to write it: the tray shows it, stderr says it once.
+        // Never the failure of what was being told (a fueling's storing).
+        if (!m_inutilizaveis.contains(nome)) {
+            m_inutilizaveis.insert(nome);
+            std::fprintf(stderr, "%s\n", e.Mensagem().toLocal8Bit().constData());
+        }
+        std::fprintf(stderr, "%s\n", linha.toLocal8Bit().constData());
+        return;
+    }
+    m_inutilizaveis.remove(nome);
 }
 
 void TLogArquivos::GravaLogErro(const QString& texto) {

@@ -27,7 +27,10 @@
 struct TLimitesLogErro {
     qint64 TamanhoMaximo = qint64{1024} * 1024;
     int ArquivosAntigos = 4;
-    qint64 ResumoRepeticaoMs = qint64{10} * 60 * 1000;
+    // A kill loses at most this much of a repetition's count.
+    qint64 ResumoRepeticaoMs = qint64{60} * 1000;
+    // A file of the folder that stays unusable is told again after this.
+    qint64 RepeteFalhaArquivoMs = qint64{60} * 60 * 1000;
 };
 
 class TLogArquivos final {
@@ -52,9 +55,10 @@ class TLogArquivos final {
     QString ArquivoDoDia(const QDate& dia) const;
     QString ArquivoErros() const;
 
-    // The lines of today's activity file; empty when the file does not exist.
+    // The lines of today's activity file; empty when the file does not exist,
+    // or when a link or a folder sits at its name (told by FalhaArquivo).
     // Raises when it exists and cannot be read.
-    std::optional<QStringList> LeArquivoDoDia() const;
+    std::optional<QStringList> LeArquivoDoDia();
 
     // Appends `linha` to today's file and then hands it to `mostra`, both
     // under the activity busy flag. A file error raises and `mostra` is not
@@ -75,20 +79,35 @@ class TLogArquivos final {
                   const QString& id, const QDate& desde);
 
     // "dd/mm/yy hh:mm:ss texto", the text unchanged (it may hold CRs). A
-    // text equal to the last one written is only counted (see above).
+    // text equal to the last one written is only counted (see above). An
+    // error log this account cannot use (another account's, a link, a
+    // folder) does not raise: the line goes to stderr and the tray alerts.
     void GravaLogErro(const QString& texto);
     // Writes the count of repetitions still unwritten; quiet on failure.
     void FechaRepeticao() noexcept;
     // The older error-log files: LogErroConcentrador.1 ... .N.
     QString ArquivoErrosAntigo(int n) const;
 
+    // A file of the program's folder that cannot be used (`nome` as the
+    // station sees it, `causa` why): one error line "Não é possível usar o
+    // arquivo <nome>: <causa>", again at most once an hour for the same
+    // file while it lasts; on stderr when that line cannot be written
+    // either. Never raises.
+    void FalhaArquivo(const QString& nome, const QString& causa) noexcept;
+    // The file is used again.
+    void ArquivoVoltou(const QString& nome);
+    // Some file of the folder, the error log included, cannot be used now.
+    bool HaArquivoInutilizavel() const { return !m_inutilizaveis.isEmpty(); }
+
   private:
-    // True when the line made the file.
+    // True when the line made the file. A file this account cannot use
+    // raises EArquivoInutilizavel.
     static bool AcrescentaLinha(const QString& nome, const QString& linha);
     void Espera(const bool& ocupado) const;
     QString Carimbo(const QDateTime& momento) const;
     void EscreveErro(const QString& linha);
     void Roda();
+    void Desloca(const QString& de, const QString& para);
 
     const TRelogio& m_relogio;
     QString m_diretorioPrograma;
@@ -113,6 +132,9 @@ class TLogArquivos final {
         QSet<QString> Chaves;
     };
     QHash<QString, TChavesArquivo> m_chaves;
+    // Files that cannot be used now, and when each was last told.
+    QSet<QString> m_inutilizaveis;
+    QHash<QString, QDateTime> m_falhaContada;
 };
 
 // Splits a text file's content into lines the way the view shows them: CR LF,

@@ -24,3 +24,15 @@ bool TLogComunicador::TemLinhaLog(const QString& data, const QString& hora, cons
 void TLogComunicador::SincronizaLinhasLog() {
     m_arquivos.SincronizaLinhas();
 }
+
+void TLogComunicador::FalhaArquivo(const QString& nome, const QString& causa) noexcept {
+    m_arquivos.FalhaArquivo(nome, causa);
+}
+
+void TLogComunicador::ArquivoVoltou(const QString& nome) {
+    m_arquivos.ArquivoVoltou(nome);
+}
+
+bool TLogComunicador::HaArquivoInutilizavel() const {
+    return m_arquivos.HaArquivoInutilizavel();
+}

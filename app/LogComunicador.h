@@ -22,6 +22,9 @@ class TLogComunicador final : public TRegistroLog {
     bool TemLinhaLog(const QString& data, const QString& hora, const QString& codBico,
                      double litros, const QString& id, const QDate& desde) override;
     void SincronizaLinhasLog() override;
+    void FalhaArquivo(const QString& nome, const QString& causa) noexcept override;
+    void ArquivoVoltou(const QString& nome) override;
+    bool HaArquivoInutilizavel() const override;
 
   private:
     TLogArquivos& m_arquivos;

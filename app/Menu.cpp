@@ -338,7 +338,8 @@ void TMenuPrin::AtualizaBandeja() {
                                            .Retidos = s.Retidos,
                                            .PrecoDivergente = s.PrecoDivergente,
                                            .RelogioConcentrador = s.RelogioConcentrador,
-                                           .AvisoAberto = m_avisoAberto && m_avisoAberto()});
+                                           .AvisoAberto = m_avisoAberto && m_avisoAberto(),
+                                           .ArquivoInutilizavel = s.ArquivoInutilizavel});
     // Without a tray host the minimised window is what the station sees.
     if (!m_usaBandeja)
         setWindowIcon(m_icone->IconeAtual());

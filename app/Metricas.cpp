@@ -127,8 +127,22 @@ QByteArray TextoMetricas(const TMetricas& m, const QDateTime& agora) {
 void GravaArquivoMetricas(const QString& caminho, const QByteArray& texto) {
     try {
         GravaArquivoInteiro(caminho, texto, TSubstituicao::Substitui, false);
+        return;
     } catch (const EErroGravacao& e) {
-        throw EErro(QStringLiteral("Não foi possível gravar o arquivo de métricas %1: %2")
-                        .arg(caminho, e.Motivo()));
+        if (!ErroDeArquivoInutilizavel(e.Erro()))
+            throw EErro(QStringLiteral("Não foi possível gravar o arquivo de métricas %1: %2")
+                            .arg(caminho, e.Motivo()));
+    }
+    // Another account's file, which the folder's sticky bit lets only its
+    // owner replace: written over in place. A reader may meet it half
+    // written for an instant; the next minute's writing mends that.
+    try {
+        TArquivo arquivo = TArquivo::Abre(caminho, TAbertura::EscreveOuCria);
+        arquivo.Trunca(0);
+        arquivo.Acrescenta(texto);
+        arquivo.Fecha();
+    } catch (const EErroGravacao& e) {
+        // Named whole: the file may be set anywhere (ARQUIVO_METRICAS).
+        throw EArquivoInutilizavel(caminho, CausaFalhaArquivo(caminho, e.Erro()));
     }
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/Supervisor.h"
+#include "base/Arquivo.h"
 #include "base/ArquivoInteiro.h"
 #include "base/Erro.h"
 #include "base/RegistroLog.h"
@@ -126,6 +127,11 @@ void TMonitorEstacao::GravaSeMudou(bool sempre) {
                              TextoMetricas(m_metricas, m_ambiente.Relogio.Agora()));
         m_gravadas = m_metricas;
         m_falhaReportada = false;
+        m_ambiente.Log.ArquivoVoltou(m_ambiente.ArquivoMetricas);
+    } catch (const EArquivoInutilizavel& e) {
+        // Again once an hour while it lasts, as every file of the folder.
+        m_falhaReportada = true;
+        m_ambiente.Log.FalhaArquivo(e.Caminho(), e.Causa());
     } catch (const std::exception& e) {
         // One line while it keeps failing, not one a minute.
         if (!m_falhaReportada) {

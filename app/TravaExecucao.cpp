@@ -27,8 +27,7 @@ bool TTravaExecucao::Adquire() {
     try {
         arquivo = TArquivo::Abre(m_caminho, TAbertura::Trava);
     } catch (const EErroGravacao& e) {
-        throw EErro(QStringLiteral("Não foi possível abrir o arquivo ") + m_caminho +
-                    QStringLiteral(": ") + e.Motivo());
+        throw EArquivoInutilizavel(m_caminho, CausaFalhaArquivo(m_caminho, e.Erro()));
     }
     int r;
     do {
@@ -38,8 +37,7 @@ bool TTravaExecucao::Adquire() {
         const int erro = errno;
         if (erro == EWOULDBLOCK)
             return false;
-        throw EErro(QStringLiteral("Não foi possível travar o arquivo ") + m_caminho +
-                    QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(erro)));
+        throw EArquivoInutilizavel(m_caminho, CausaFalhaArquivo(m_caminho, erro));
     }
     m_arquivo = std::move(arquivo);
     return true;
@@ -51,13 +49,15 @@ void TTravaExecucao::Libera() {
 }
 
 bool OutraCopiaEmExecucao(TTravaExecucao& trava, const TAvisoOutraCopia& aviso) {
+    QString texto = QStringLiteral("O comunicador já está em execução.");
     try {
         if (trava.Adquire())
             return false;
-    } catch (const EErro&) {
-        return false;
+    } catch (const EErro& e) {
+        // Without its lock nothing keeps a second copy from sharing the
+        // journal and the serial port: a person mends the file first.
+        texto = e.Mensagem() + QStringLiteral(". O comunicador não inicia sem ele.");
     }
-    const QString texto = QStringLiteral("O comunicador já está em execução.");
     try {
         if (aviso.GravaLogErro)
             aviso.GravaLogErro(texto);

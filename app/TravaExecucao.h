@@ -22,7 +22,8 @@ class TTravaExecucao final {
     Q_DISABLE_COPY_MOVE(TTravaExecucao)
 
     // Takes the lock without waiting; false when another process holds it.
-    // Raises when the file cannot be created or opened.
+    // Raises EArquivoInutilizavel when the file cannot be created, opened or
+    // locked.
     bool Adquire();
     bool Adquirida() const { return m_arquivo.has_value(); }
     void Libera();
@@ -45,11 +46,10 @@ struct TAvisoOutraCopia {
     int PrazoS = 60;
 };
 
-// At start-up: true when another copy already runs from the same folder,
-// after one line in the error log and, with somebody at the screen, an
-// information box that closes by itself; this copy must then end (with the
-// code only a person can mend) before touching the concentrator or any
-// other file. A folder that cannot hold the lock file lets the program run
-// all the same (it takes no fueling while its journal cannot be written
-// there).
+// At start-up: true when this copy must end (with the code only a person
+// can mend) before touching the concentrator or any other file: another
+// copy already runs from the same folder, or the lock's file cannot be used
+// (a link, a folder, ...: the line names it and why). Before, one line in
+// the error log and, with somebody at the screen, an information box that
+// closes by itself.
 bool OutraCopiaEmExecucao(TTravaExecucao& trava, const TAvisoOutraCopia& aviso);

@@ -1,9 +1,12 @@
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QObject>
 #include <QTimer>
 #include <clocale>
 #include <cstdio>
 
+#include "app/ContaRecusada.h"
 #include "app/Inicializacao.h"
 #include "app/LogArquivos.h"
 #include "app/Programa.h"
@@ -45,6 +48,19 @@ int Executa() {
                 dialogos.InterrompeCaixa();
         });
         vigia.start(100);
+        const QString recusa =
+            MotivoContaRecusada(::geteuid(), QCoreApplication::applicationDirPath());
+        if (!recusa.isEmpty()) {
+            try {
+                GravaLogErro(recusa);
+            } catch (...) {
+                std::fprintf(stderr, "%s\n", recusa.toLocal8Bit().constData());
+            }
+            if (!SobSupervisor())
+                dialogos.MensagemComPrazo(TTipoMensagem::Erro, recusa, TBotoes::Ok,
+                                          TInicializacao::PrazoCaixaS, TResposta::Ok);
+            return TInicializacao::CodigoFalhaConfiguracao;
+        }
         if (OutraCopiaEmExecucao(trava, TAvisoOutraCopia{.Dialogos = dialogos,
                                                          .GravaLogErro = GravaLogErro,
                                                          .SemTela = SobSupervisor(),

@@ -1,7 +1,9 @@
 #include "base/Arquivo.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -42,15 +44,79 @@ TChamadaArquivo Chamada(TOperacaoArquivo operacao, const QString& caminho, int f
     return c;
 }
 
+// Never waits on a pipe planted at the name (it has no effect on a plain
+// file); anything but a plain file is refused with EISDIR or ENXIO.
 int AbreDescritor(const QByteArray& nome, int flags) {
     int fd = -1;
     do {
-        fd = ::open(nome.constData(), flags | O_CLOEXEC, 0644);
+        fd = ::open(nome.constData(), flags | O_CLOEXEC | O_NONBLOCK, 0664);
     } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return fd;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errno = S_ISDIR(info.st_mode) ? EISDIR : ENXIO;
+        return -1;
+    }
+    // Made here: the group's to write too, whatever the umask, so that
+    // another account of the group can go on with it.
+    if ((flags & O_CREAT) != 0)
+        ::fchmod(fd, 0664);
     return fd;
 }
 
+QString NomeConta(uid_t uid) {
+    struct passwd conta {};
+    struct passwd* achada = nullptr;
+    char buffer[1024];
+    if (::getpwuid_r(uid, &conta, buffer, sizeof buffer, &achada) == 0 && achada)
+        return QString::fromLocal8Bit(achada->pw_name);
+    return QString::number(uid);
+}
+
 }  // namespace
+
+bool ErroDeArquivoInutilizavel(int erro) {
+    switch (erro) {
+        case EACCES:
+        case EPERM:
+        case ELOOP:
+        case EISDIR:
+        case ENXIO:
+        case ENOTDIR:
+        case EROFS:
+            return true;
+        default:
+            return false;
+    }
+}
+
+QString CausaFalhaArquivo(const QString& caminho, int erro) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(caminho).constData(), &info) == 0) {
+        if (S_ISLNK(info.st_mode))
+            return QStringLiteral("é um link, que o programa não segue");
+        if (S_ISDIR(info.st_mode))
+            return QStringLiteral("é uma pasta");
+        if (!S_ISREG(info.st_mode))
+            return QStringLiteral("não é um arquivo comum");
+        if ((erro == EACCES || erro == EPERM) && info.st_uid != ::geteuid()) {
+            return (info.st_mode & S_IWGRP) != 0
+                       ? QStringLiteral("pertence à conta %1, e só ela pode trocá-lo ou apagá-lo")
+                             .arg(NomeConta(info.st_uid))
+                       : QStringLiteral("pertence à conta %1, e o grupo não pode gravá-lo")
+                             .arg(NomeConta(info.st_uid));
+        }
+    }
+    return TextoErro(erro);
+}
+
+EArquivoInutilizavel::EArquivoInutilizavel(QString caminho, QString causa)
+    : EErro(QStringLiteral("Não é possível usar o arquivo %1: %2")
+                .arg(QDir::toNativeSeparators(caminho), causa)),
+      m_caminho(std::move(caminho)),
+      m_causa(std::move(causa)) {}
 
 TObservadorArquivos* DefineObservadorArquivos(TObservadorArquivos* observador) {
     return std::exchange(g_observador, observador);
@@ -76,7 +142,9 @@ TArquivo TArquivo::Abre(const QString& caminho, TAbertura abertura) {
             semCriar = O_WRONLY | O_NOFOLLOW;
             break;
         case TAbertura::Trava:
-            semCriar = O_RDWR;
+            // flock needs no more, and a file another account made stays
+            // readable to every one of the group.
+            semCriar = O_RDONLY | O_NOFOLLOW;
             break;
         case TAbertura::CriaNova:
             semCriar = -1;
@@ -95,6 +163,7 @@ TArquivo TArquivo::Abre(const QString& caminho, TAbertura abertura) {
     int erro = Antes(chamada);
     int fd = -1;
     if (erro == 0) {
+        // O_EXCL never follows a link, nor opens what is there.
         const int flags = (semCriar >= 0 ? semCriar : O_WRONLY | O_NOFOLLOW) | O_CREAT | O_EXCL;
         fd = AbreDescritor(nome, flags);
         erro = fd < 0 ? errno : 0;
@@ -260,7 +329,8 @@ void SincronizaPasta(const QString& pasta) {
     const TChamadaArquivo chamada = Chamada(TOperacaoArquivo::SincronizaPasta, absoluta);
     int erro = Antes(chamada);
     if (erro == 0) {
-        const int fd = AbreDescritor(QFile::encodeName(absoluta), O_RDONLY | O_DIRECTORY);
+        const int fd =
+            ::open(QFile::encodeName(absoluta).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) {
             erro = errno;
         } else {

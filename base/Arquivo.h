@@ -27,13 +27,38 @@ class EErroGravacao final : public EErro {
     int m_erro = 0;
 };
 
-// How a file is opened. None follows a link at its name except Trava.
+// Whether a failure with this errno means the file itself cannot be used by
+// this account (another account's, a link, a folder or anything but a plain
+// file at its name), so trying again changes nothing until a person mends it.
+bool ErroDeArquivoInutilizavel(int erro);
+// What is wrong with the file at `caminho`, told after a failure with
+// `erro`: whose it is, a link, a folder, or the system's word.
+QString CausaFalhaArquivo(const QString& caminho, int erro);
+
+// A file of the program's folder it cannot use: not the fueling's fault, and
+// not mended by trying again. Caminho names the file, Causa says why.
+class EArquivoInutilizavel final : public EErro {
+  public:
+    EArquivoInutilizavel(QString caminho, QString causa);
+    const QString& Caminho() const { return m_caminho; }
+    const QString& Causa() const { return m_causa; }
+
+  private:
+    QString m_caminho;
+    QString m_causa;
+};
+
+// How a file is opened. None follows a link at its name, and none opens
+// anything but a plain file (a folder or a pipe planted at the name fails).
+// A file made here is readable and writable by the folder's group whatever
+// the umask: every account of the group shares the program's folder.
 enum class TAbertura {
     Acrescenta,        // an existing file, for appending (errno ENOENT when there is none)
     AcrescentaOuCria,  // for appending; created when missing, and Criado() says so
     CriaNova,          // a new file; anything already at the name is an error
     EscreveOuCria,     // for writing at its start; created when missing
-    Trava,             // for reading and writing, created when missing: a lock's file
+    Trava,             // for reading only, created when missing: a lock's file (any
+                       // account of the group may take the lock on it)
 };
 
 // An open file; closed when it goes.

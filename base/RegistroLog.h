@@ -33,6 +33,20 @@ class TRegistroLog {
     // Raises when the disk refuses; the lines may then be lost, and a later
     // call raises as well (a second flush would prove nothing).
     virtual void SincronizaLinhasLog() {}
+
+    // A file of the program's folder that this account cannot use (`nome`,
+    // `causa`: why): one error line naming it, again at most once an hour
+    // while it lasts, and the tray's alert meanwhile. Never raises.
+    virtual void FalhaArquivo(const QString& nome, const QString& causa) noexcept {
+        try {
+            GravaLogErro(QStringLiteral("Não é possível usar o arquivo %1: %2").arg(nome, causa));
+        } catch (...) {
+        }
+    }
+    // The file is used again.
+    virtual void ArquivoVoltou(const QString& /*nome*/) {}
+    // Some file of the folder, the error log included, cannot be used now.
+    virtual bool HaArquivoInutilizavel() const { return false; }
 };
 
 // One line in the error log; on stderr when there is no log or it cannot be

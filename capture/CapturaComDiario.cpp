@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/Arquivo.h"
 #include "base/Dialogos.h"
 #include "base/Erro.h"
 #include "base/RegistroLog.h"
@@ -34,6 +35,12 @@ void TCapturaComDiario::CarregaPendentes() {
 
 bool TCapturaComDiario::DiscoDisponivel() {
     const bool cabe = m_diario.CabeRegistro();
+    if (const auto& causa = m_diario.DiarioInutilizavel()) {
+        // No fueling leaves the concentrator until a person mends it.
+        m_log.FalhaArquivo(TDiarioAbastecimentos::NomeArquivo(), *causa);
+        return false;
+    }
+    m_log.ArquivoVoltou(TDiarioAbastecimentos::NomeArquivo());
     if (cabe == !m_semDisco)
         return cabe;
     m_semDisco = !cabe;
@@ -128,6 +135,11 @@ bool TCapturaComDiario::TentaRegistro(const TDiarioAbastecimentos::Entrada& e, b
             QStringLiteral("Registro de %1 bytes, esperados %2").arg(e.Bytes.size()).arg(tamanho));
         return true;
     }
+    // Its storing is over; only the kept-records file was missing.
+    if (e.RetencaoPendente) {
+        Retem(numero, *e.RetencaoPendente, e.RetencaoComLinha);
+        return true;
+    }
     // Decoded once, from the bytes the journal keeps.
     const TAbastecimentoLido abastecimento = TAbastecimentoLido::De(e.Bytes, e.Forma);
     // Kept by a run stopped before it cleared the entry: all it did is on
@@ -205,6 +217,14 @@ bool TCapturaComDiario::TentaRegistro(const TDiarioAbastecimentos::Entrada& e, b
                 m_captura.Mostra(r);
             }
             return false;
+        case TDesfechoCaptura::ArquivoInutilizavel:
+            // Neither the fueling's fault nor counted against it: it waits
+            // in the journal, the next ones in the concentrator, until a
+            // person mends the file. No box: nobody may be there; the line
+            // and the tray tell it.
+            Anota(e, e.Tentativas, e.Reportado, linhaEscrita);
+            m_log.FalhaArquivo(r.Arquivo, r.CausaArquivo);
+            return false;
         case TDesfechoCaptura::Falhou:
             break;
     }
@@ -218,9 +238,13 @@ bool TCapturaComDiario::TentaRegistro(const TDiarioAbastecimentos::Entrada& e, b
     }
     if (motivo.isEmpty())
         motivo = r.Motivo;
-    Retem(numero, motivo, linhaEscrita);
-    m_log.GravaLogErro(QStringLiteral("Abastecimento guardado em ") +
-                       TDiarioAbastecimentos::NomeArquivoRetidos() + QStringLiteral(": ") + motivo);
+    // What this attempt did is on disk before keeping it can fail.
+    Anota(e, tentativas, true, linhaEscrita);
+    if (Retem(numero, motivo, linhaEscrita)) {
+        m_log.GravaLogErro(QStringLiteral("Abastecimento guardado em ") +
+                           TDiarioAbastecimentos::NomeArquivoRetidos() + QStringLiteral(": ") +
+                           motivo);
+    }
     if (!e.Reportado)
         m_captura.Mostra(r);
     return true;
@@ -266,15 +290,24 @@ void TCapturaComDiario::Conclui(std::int64_t numero) {
     m_diario.Conclui(numero);
 }
 
-void TCapturaComDiario::Retem(std::int64_t numero, const QString& motivo, bool linhaNoLog) {
+bool TCapturaComDiario::Retem(std::int64_t numero, const QString& motivo, bool linhaNoLog) {
     try {
         m_diario.Retem(numero, motivo, linhaNoLog);
+    } catch (const EArquivoInutilizavel& e) {
+        // Its money stays in the journal, and only keeping it is tried
+        // again: never its storing, its line or its increment. The
+        // fuelings after it go on meanwhile.
+        m_diario.AguardaRetencao(numero, motivo, linhaNoLog);
+        m_log.FalhaArquivo(e.Caminho(), e.Causa());
+        return false;
     } catch (...) {
         // Not kept: the next attempt looks for what this one did.
         m_diario.MarcaReexecucao(numero);
         throw;
     }
+    m_log.ArquivoVoltou(TDiarioAbastecimentos::NomeArquivoRetidos());
     Avisa(m_captura.Observadores(), [](TObservadorCaptura& o) { o.Retido(); });
+    return true;
 }
 
 bool TCapturaComDiario::TemRetidos() const {
@@ -292,16 +325,18 @@ QDateTime TCapturaComDiario::PendenteMaisAntigo() const {
 
 int TCapturaComDiario::QuantosRetidos() const {
     const QFileInfo info(m_diario.Caminho(TDiarioAbastecimentos::NomeArquivoRetidos()));
-    const qint64 tamanho = info.exists() ? info.size() : 0;
-    const QDateTime modificado = info.exists() ? info.lastModified() : QDateTime();
+    // Only the program's own plain file counts, never a link's target.
+    const bool arquivo = info.isFile() && !info.isSymLink();
+    const qint64 tamanho = arquivo ? info.size() : 0;
+    const QDateTime modificado = arquivo ? info.lastModified() : QDateTime();
     TContagemRetidos& c = m_contagemRetidos;
     if (tamanho == c.Tamanho && modificado == c.Modificado)
         return c.Registros;
     c = TContagemRetidos{tamanho, modificado, 0};
-    QFile arquivo(info.filePath());
-    if (tamanho > 0 && arquivo.open(QIODevice::ReadOnly)) {
+    QFile retidos(info.filePath());
+    if (tamanho > 0 && retidos.open(QIODevice::ReadOnly)) {
         // One record a line; a last line without its line end counts too.
-        const QByteArray texto = arquivo.readAll();
+        const QByteArray texto = retidos.readAll();
         c.Registros = int(std::count(texto.cbegin(), texto.cend(), '\n'));
         if (!texto.isEmpty() && !texto.endsWith('\n'))
             ++c.Registros;

@@ -55,11 +55,14 @@ class TCapturaComDiario final : public TCaptura {
 
   private:
     void Novo(const QByteArray& bytes, TFormaRegistro forma);
-    // One attempt at an entry; true when it left the journal.
+    // One attempt at an entry; true when the next may go: it left the
+    // journal, or only waits for the kept-records file.
     bool Tenta(std::int64_t numero, bool primeira);
     bool TentaRegistro(const TDiarioAbastecimentos::Entrada& entrada, bool primeira);
     void Conclui(std::int64_t numero);
-    void Retem(std::int64_t numero, const QString& motivo, bool linhaNoLog = false);
+    // False when the kept-records file cannot be used: the entry then only
+    // waits to be kept, told once an hour.
+    bool Retem(std::int64_t numero, const QString& motivo, bool linhaNoLog = false);
     // The line of a fueling found stored, written again when the log lacks it.
     void GaranteLinha(const TDiarioAbastecimentos::Entrada& e, const TAbastecimentoLido& a,
                       const TAbastecimentoNoBanco& gravado);

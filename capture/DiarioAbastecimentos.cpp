@@ -62,6 +62,14 @@ void TDiarioAbastecimentos::Carrega() {
     // Left by a run stopped while it rewrote one of them.
     RemoveTemporarios(Caminho(NomeArquivo()));
     RemoveTemporarios(Caminho(NomeArquivoRetidos()));
+    // Never read through a link or from a folder planted at its name: no
+    // fueling is taken while it stays (CabeRegistro), and the line says why.
+    struct stat info {};
+    if (::lstat(QFile::encodeName(Caminho(NomeArquivo())).constData(), &info) == 0 &&
+        !S_ISREG(info.st_mode)) {
+        m_log.FalhaArquivo(NomeArquivo(), CausaFalhaArquivo(Caminho(NomeArquivo()), ELOOP));
+        return;
+    }
     bool existe = false;
     const QByteArray conteudo = LeArquivoDiario(Caminho(NomeArquivo()), existe);
     if (!existe)
@@ -82,14 +90,22 @@ void TDiarioAbastecimentos::Carrega() {
     // the file stays as it is, the next line put on a line of its own.
     try {
         Reescreve();
-    } catch (const std::exception&) {
+    } catch (const std::exception& erro) {
+        const auto* gravacao = dynamic_cast<const EErroGravacao*>(&erro);
+        if (gravacao && ErroDeArquivoInutilizavel(gravacao->Erro())) {
+            // Another account's file, which the folder's sticky bit lets no
+            // one else replace: appends and emptying serve as well, and
+            // CabeRegistro tells it when even those are refused.
+            m_fimPorConferir = true;
+            return;
+        }
         LiberaReserva();
         try {
             Reescreve();
-        } catch (const std::exception& erro) {
+        } catch (const std::exception& denovo) {
             m_fimPorConferir = true;
             try {
-                m_log.GravaLogErro(MensagemDe(erro));
+                m_log.GravaLogErro(MensagemDe(denovo));
             } catch (...) {
             }
         }
@@ -123,6 +139,8 @@ void TDiarioAbastecimentos::Acrescenta(const QString& arquivo, const QByteArray&
         f.Fecha();
     } catch (const EErroGravacao& e) {
         m_erroSistema = e.Erro();
+        if (ErroDeArquivoInutilizavel(e.Erro()))
+            throw EArquivoInutilizavel(arquivo, CausaFalhaArquivo(Caminho(arquivo), e.Erro()));
         throw EErro(e.Mensagem());
     }
 }
@@ -137,11 +155,22 @@ bool TDiarioAbastecimentos::TerminaEmFimDeLinha(const QString& caminho) {
 }
 
 bool TDiarioAbastecimentos::CabeRegistro() {
+    m_diarioInutilizavel.reset();
+    const QByteArray diario = QFile::encodeName(Caminho(NomeArquivo()));
+    struct stat info {};
+    if (::lstat(diario.constData(), &info) == 0) {
+        int erro = 0;
+        if (!S_ISREG(info.st_mode))
+            erro = ELOOP;
+        else if (::access(diario.constData(), W_OK) != 0)
+            erro = errno;
+        if (erro != 0) {
+            m_diarioInutilizavel = CausaFalhaArquivo(Caminho(NomeArquivo()), erro);
+            return false;
+        }
+    }
     const QByteArray pasta = QFile::encodeName(m_diretorio);
     if (::access(pasta.constData(), W_OK) != 0)
-        return false;
-    const QByteArray diario = QFile::encodeName(Caminho(NomeArquivo()));
-    if (::access(diario.constData(), F_OK) == 0 && ::access(diario.constData(), W_OK) != 0)
         return false;
     if (!RefazReserva())
         return false;
@@ -151,8 +180,11 @@ bool TDiarioAbastecimentos::CabeRegistro() {
 
 bool TDiarioAbastecimentos::RefazReserva() {
     const QString caminho = Caminho(NomeArquivoReserva());
-    if (QFileInfo(caminho).size() == TamanhoReserva)
+    const QFileInfo info(caminho);
+    if (info.isFile() && !info.isSymLink() && info.size() == TamanhoReserva) {
+        m_log.ArquivoVoltou(NomeArquivoReserva());
         return true;
+    }
     try {
         TArquivo f = TArquivo::Abre(caminho, TAbertura::EscreveOuCria);
         try {
@@ -160,12 +192,22 @@ bool TDiarioAbastecimentos::RefazReserva() {
             f.Reserva(TamanhoReserva);
             f.Sincroniza();
             f.Fecha();
+            m_log.ArquivoVoltou(NomeArquivoReserva());
             return true;
         } catch (const EErroGravacao&) {
-            f.Fecha();
-            RemoveArquivo(caminho);
+            // No room: whatever part was taken is given back.
+            try {
+                f.Trunca(0);
+            } catch (const EErroGravacao&) {
+            }
         }
-    } catch (const EErroGravacao&) {
+    } catch (const EErroGravacao& e) {
+        // A file that cannot be used takes no room away: the fuelings go on
+        // without the reserve, and the line says why.
+        if (ErroDeArquivoInutilizavel(e.Erro())) {
+            m_log.FalhaArquivo(NomeArquivoReserva(), CausaFalhaArquivo(caminho, e.Erro()));
+            return true;
+        }
     }
     return false;
 }
@@ -174,7 +216,14 @@ void TDiarioAbastecimentos::LiberaReserva() {
     try {
         RemoveArquivo(Caminho(NomeArquivoReserva()));
     } catch (const EErroGravacao&) {
-        // The write that needs the room says what is wrong.
+        // Another account's under the sticky bit: its room is given back
+        // in place. The write that needs the room says what else is wrong.
+        try {
+            TArquivo f = TArquivo::Abre(Caminho(NomeArquivoReserva()), TAbertura::Acrescenta);
+            f.Trunca(0);
+            f.Fecha();
+        } catch (const EErroGravacao&) {
+        }
     }
 }
 
@@ -327,6 +376,17 @@ void TDiarioAbastecimentos::Retem(std::int64_t numero, const QString& motivo, bo
             true);
     }
     Conclui(numero);
+}
+
+void TDiarioAbastecimentos::AguardaRetencao(std::int64_t numero, const QString& motivo,
+                                            bool linhaNoLog) {
+    for (Entrada& e : m_pendentes) {
+        if (e.Numero == numero) {
+            e.RetencaoPendente = motivo;
+            e.RetencaoComLinha = linhaNoLog;
+            e.Reexecucao = true;
+        }
+    }
 }
 
 const TDiarioAbastecimentos::Entrada* TDiarioAbastecimentos::Procura(std::int64_t numero) const {

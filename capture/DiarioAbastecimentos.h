@@ -67,6 +67,11 @@ class TDiarioAbastecimentos {
         // from, and the database's refusal of its INSERT.
         std::optional<int> SequenciaAntes;
         QString MotivoRecusa;
+        // This run found it must be kept and the kept-records file refused
+        // it: only keeping it is left (with this reason), never storing it
+        // again.
+        std::optional<QString> RetencaoPendente;
+        bool RetencaoComLinha = false;
     };
 
     TDiarioAbastecimentos(QString diretorio, TRegistroLog& log, const TRelogio& relogio);
@@ -84,9 +89,12 @@ class TDiarioAbastecimentos {
     static constexpr int IntervaloEsvaziamentoS = 60;
 
     // Whether a new fueling can be written down before it is read: the
-    // folder can be written, the reserve is in place and the disk has room
-    // beyond it. Never raises.
+    // journal's file can be used, the folder can be written, the reserve is
+    // in place (or cannot be used, told once an hour) and the disk has room
+    // beyond it. Never raises. When the journal's own file is what stops it,
+    // DiarioInutilizavel() says why.
     bool CabeRegistro();
+    const std::optional<QString>& DiarioInutilizavel() const { return m_diarioInutilizavel; }
 
     // What is pending in the journal of `diretorio`, read without touching
     // the file (another program's view: the running program may be writing
@@ -128,8 +136,11 @@ class TDiarioAbastecimentos {
     // Keeps the record with its reason in AbastecimentosRetidos (flushed),
     // unless a replay finds it there already, then clears it. `linhaNoLog`:
     // the fueling has its activity-log line, flushed first, so that a kept
-    // record found means everything of it is on disk.
+    // record found means everything of it is on disk. Raises
+    // EArquivoInutilizavel when the kept-records file cannot be used.
     void Retem(std::int64_t numero, const QString& motivo, bool linhaNoLog = false);
+    // Entry `numero` only waits to be kept (Retem failed on its file).
+    void AguardaRetencao(std::int64_t numero, const QString& motivo, bool linhaNoLog);
     // Whether the kept-records file holds entry `numero`'s record (the same
     // time read and bytes).
     bool JaRetido(std::int64_t numero) const;
@@ -155,6 +166,7 @@ class TDiarioAbastecimentos {
     std::int64_t m_proximo = 1;
     static bool TerminaEmFimDeLinha(const QString& caminho);
 
+    std::optional<QString> m_diarioInutilizavel;
     int m_erroSistema = 0;      // errno of the last failed write
     bool m_nadaEscrito = true;  // ... and whether it left nothing in the file
     QDateTime m_ultimoEsvaziamento;

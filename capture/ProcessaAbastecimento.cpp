@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QScopeGuard>
 
+#include "base/Arquivo.h"
 #include "base/Dialogos.h"
 #include "base/Erro.h"
 #include "base/RegistroLog.h"
@@ -277,7 +278,11 @@ void TCapturaAbastecimento::PreparaContinuidade(const QDate& dia) {
 
 void TCapturaAbastecimento::ErroLeitura(TResultadoCaptura& r, const std::exception& e) {
     TConexao& conexao = m_ambiente.Estacao.CnVarmeno();
-    if (ConexaoCaiu(e, conexao)) {
+    if (const auto* arquivo = dynamic_cast<const EArquivoInutilizavel*>(&e)) {
+        ErroLeitura(r, MensagemDe(e), TDesfechoCaptura::ArquivoInutilizavel);
+        r.Arquivo = arquivo->Caminho();
+        r.CausaArquivo = arquivo->Causa();
+    } else if (ConexaoCaiu(e, conexao)) {
         ErroLeitura(r, MensagemDe(e), TDesfechoCaptura::SemConexao);
     } else if (RegistroBloqueado(e)) {
         ErroLeitura(r, MensagemDe(e), TDesfechoCaptura::Bloqueado);
@@ -308,8 +313,9 @@ void TCapturaAbastecimento::ErroLeitura(TResultadoCaptura& r, const QString& men
     }
     // A lost link, or a row another program holds, is no operator's
     // business: the fueling waits for a later cycle.
-    const bool espera =
-        desfecho == TDesfechoCaptura::SemConexao || desfecho == TDesfechoCaptura::Bloqueado;
+    const bool espera = desfecho == TDesfechoCaptura::SemConexao ||
+                        desfecho == TDesfechoCaptura::Bloqueado ||
+                        desfecho == TDesfechoCaptura::ArquivoInutilizavel;
     if (comprometido || !espera)
         r.Erro = mensagem;
 }

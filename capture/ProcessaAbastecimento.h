@@ -40,6 +40,10 @@ enum class TDesfechoCaptura {
     // Rolled back: a table or column it uses is gone from the database; its
     // box is due. Stored once the structure is back.
     SemEstrutura,
+    // Rolled back: a file of the program's folder it needs (the day's
+    // activity log) cannot be used by this account; no box. Stored once a
+    // person mends the file.
+    ArquivoInutilizavel,
 };
 
 // What became of one record. Storing shows nothing and brings no window up:
@@ -58,6 +62,9 @@ struct TResultadoCaptura {
     bool LinhaEscrita = false;
     // The row committed, when there is one.
     std::optional<TAbastecimentoGravado> Gravado;
+    // ArquivoInutilizavel: the file's name and why.
+    QString Arquivo;
+    QString CausaArquivo;
 };
 
 // A fueling's row as MvAbast holds it: what its activity-log line needs.
@@ -143,7 +150,8 @@ class TCapturaAbastecimento final : public TCaptura {
 
   private:
     TResultadoCaptura Tenta(const TAbastecimentoLido& a, const TOpcoesArmazena& opcoes);
-    // `desfecho`: Falhou, SemConexao, Bloqueado or SemEstrutura.
+    // `desfecho`: Falhou, SemConexao, Bloqueado, SemEstrutura or
+    // ArquivoInutilizavel.
     void ErroLeitura(TResultadoCaptura& r, const QString& mensagem, TDesfechoCaptura desfecho);
     void ErroLeitura(TResultadoCaptura& r, const std::exception& erro);
     // Stores a fueling whose nozzle is known, in the transaction open, and

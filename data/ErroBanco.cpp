@@ -1,10 +1,15 @@
 #include "data/ErroBanco.h"
 
+#include "base/Arquivo.h"
+
 void RelancaComMensagem(const QString& mensagem) {
     try {
         throw;
     } catch (const EErroBanco& e) {
         throw EErroBanco(mensagem, e);
+    } catch (const EArquivoInutilizavel&) {
+        // Which file, and why, is what the caller needs.
+        throw;
     } catch (...) {
         throw EErro(mensagem);
     }

@@ -48,7 +48,8 @@ class EErroBanco : public EErro {
 };
 
 // Inside a handler: raises the error being handled again under the caller's
-// own message, keeping its cause.
+// own message, keeping its cause. A file that cannot be used goes on as it
+// is.
 [[noreturn]] void RelancaComMensagem(const QString& mensagem);
 
 // Whether a row the failed work needed was held by another transaction.

@@ -18,9 +18,10 @@ struct TAlertasBandeja {
     bool PrecoDivergente = false;      // a pump sold at another price than the registered one
     bool RelogioConcentrador = false;  // the concentrator's clock drifts
     bool AvisoAberto = false;          // a box of the polling cycle waits to be seen
+    bool ArquivoInutilizavel = false;  // a file of the program's folder cannot be used
     bool Algum() const {
         return BancoInacessivel || Pendentes || Retidos || PrecoDivergente || RelogioConcentrador ||
-               AvisoAberto;
+               AvisoAberto || ArquivoInutilizavel;
     }
     bool operator==(const TAlertasBandeja&) const = default;
 };

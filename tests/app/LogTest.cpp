@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
@@ -127,8 +129,8 @@ TEST_F(ArquivosLog, LinhaDeErroComDataCurtaHoraETextoInalterado) {
 }
 
 // The same fault every second for months: the line is written once, then
-// its count when another line comes, every ten minutes while it goes on, and
-// when the program ends.
+// its count when another line comes, every minute while it goes on (a kill
+// loses at most a minute of it), and when the program ends.
 TEST_F(ArquivosLog, LinhaRepetidaEscritaUmaVezComAContagem) {
     const QString arquivo = Dir() + QStringLiteral("LogErroConcentrador");
     relogio.Define(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 5)));
@@ -145,14 +147,14 @@ TEST_F(ArquivosLog, LinhaRepetidaEscritaUmaVezComAContagem) {
                                QStringLiteral("05/03/24 09:07:07 Erro ao ler abastecimento: sem "
                                               "resposta (2 vezes desde 09:07)"),
                                QStringLiteral("05/03/24 09:07:08 outra")}));
-        // Going on for half an hour: one line every ten minutes.
+        // Going on for half an hour: one line every minute.
         for (int i = 0; i < 30 * 60; ++i) {
             relogio.Avanca(1);
             log.GravaLogErro(QStringLiteral("outra"));
         }
-        EXPECT_EQ(LinhasArquivo(arquivo).size(), 6);
+        EXPECT_EQ(LinhasArquivo(arquivo).size(), 3 + 30);
         EXPECT_EQ(LinhasArquivo(arquivo).last(),
-                  QStringLiteral("05/03/24 09:37:08 outra (600 vezes desde 09:27)"));
+                  QStringLiteral("05/03/24 09:37:08 outra (60 vezes desde 09:36)"));
         relogio.Avanca(5);
         log.GravaLogErro(QStringLiteral("outra"));
     }
@@ -184,6 +186,102 @@ TEST_F(ArquivosLog, ArquivoDeErrosGrandeContinuaEmOutroEOsMaisVelhosSaem) {
         EXPECT_LT(todas[i - 1].right(24), todas[i].right(24));
     for (const QString& nome : {base, base + QStringLiteral(".1"), base + QStringLiteral(".2")})
         EXPECT_LE(QFileInfo(nome).size(), 100 + 48) << nome.toStdString();
+}
+
+// Where the old files cannot be renamed or removed (another account's, under
+// the folder's sticky bit, or a folder planted at a name), the log still
+// rotates: what cannot move is written over in place, or left out, and the
+// current file never grows past its size.
+TEST_F(ArquivosLog, ArquivoDeErrosRodaMesmoComAntigosQueNaoSaem) {
+    // Refuses renaming and removing the error log's files, as the sticky
+    // bit does to an account that does not own them.
+    class TPastaRecusa final : public TObservadorArquivos {
+      public:
+        int Antes(const TChamadaArquivo& c) override {
+            const bool log = QFileInfo(c.Caminho).fileName().startsWith(u"LogErroConcentrador");
+            return log && (c.Operacao == TOperacaoArquivo::Renomeia ||
+                           c.Operacao == TOperacaoArquivo::Remove)
+                       ? EPERM
+                       : 0;
+        }
+        void Depois(const TChamadaArquivo&) override {}
+    };
+    const QString base = Dir() + QStringLiteral("LogErroConcentrador");
+    const struct {
+        const char* Nome;
+        bool Recusa;        // the folder refuses every rename and removal
+        const char* Pasta;  // a folder planted at this old file's name
+        int Linhas;         // lines kept: three a full file, two in the current one
+    } casos[] = {
+        {"nada se renomeia nem se apaga", true, nullptr, 14},
+        {"o mais velho é uma pasta", false, ".4", 11},
+        {"o mais velho é uma pasta e nada se renomeia", true, ".4", 11},
+        {"o primeiro é uma pasta", false, ".1", 2},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Nome);
+        for (const QString& n : QDir(Dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            QFileInfo(Dir() + n).isDir() ? QDir(Dir() + n).removeRecursively()
+                                         : QFile::remove(Dir() + n);
+        if (c.Pasta) {
+            ASSERT_TRUE(QDir().mkpath(base + QLatin1String(c.Pasta) + QStringLiteral("/dentro")));
+        }
+        TPastaRecusa recusa;
+        TObservadorArquivos* anterior = DefineObservadorArquivos(c.Recusa ? &recusa : nullptr);
+        {
+            TLogArquivos log(relogio, Dir(), {},
+                             TLimitesLogErro{.TamanhoMaximo = 100, .ArquivosAntigos = 4});
+            for (int i = 1; i <= 20; ++i)
+                log.GravaLogErro(
+                    QStringLiteral("linha %1 de um erro qualquer").arg(i, 2, 10, QLatin1Char('0')));
+        }
+        DefineObservadorArquivos(anterior);
+        const QStringList atual = LinhasArquivo(base);
+        ASSERT_FALSE(atual.isEmpty());
+        EXPECT_TRUE(atual.last().endsWith(QStringLiteral("linha 20 de um erro qualquer")));
+        QStringList todas;
+        for (const QString& nome :
+             {base + QStringLiteral(".4"), base + QStringLiteral(".3"), base + QStringLiteral(".2"),
+              base + QStringLiteral(".1"), base}) {
+            if (QFileInfo(nome).isDir())
+                continue;
+            EXPECT_LE(QFileInfo(nome).size(), 100 + 48) << nome.toStdString();
+            todas += LinhasArquivo(nome);
+        }
+        // Whole lines, in order, the newest ones kept.
+        for (qsizetype i = 1; i < todas.size(); ++i)
+            EXPECT_LT(todas[i - 1].right(24), todas[i].right(24));
+        EXPECT_EQ(todas.size(), c.Linhas);
+    }
+}
+
+// A file of the folder that cannot be used: one line naming it and why, the
+// same file again only after an hour, another file at once; the alert lasts
+// until the file is used again.
+TEST_F(ArquivosLog, ArquivoInutilizavelUmaLinhaPorHora) {
+    TLogArquivos log(relogio, Dir());
+    const QString erros = Dir() + QStringLiteral("LogErroConcentrador");
+    relogio.Define(QDateTime(QDate(2024, 3, 5), QTime(9, 0, 0)));
+    for (int i = 0; i < 3600; ++i) {
+        log.FalhaArquivo(QStringLiteral("AbastecimentosRetidos"), QStringLiteral("é uma pasta"));
+        relogio.Avanca(1);
+    }
+    log.FalhaArquivo(QStringLiteral("comunicador.prom"), QStringLiteral("é um link"));
+    EXPECT_TRUE(log.HaArquivoInutilizavel());
+    log.FalhaArquivo(QStringLiteral("AbastecimentosRetidos"), QStringLiteral("é uma pasta"));
+    EXPECT_EQ(LinhasArquivo(erros),
+              (QStringList{
+                  QStringLiteral("05/03/24 09:00:00 Não é possível usar o arquivo "
+                                 "AbastecimentosRetidos: é uma pasta"),
+                  QStringLiteral("05/03/24 10:00:00 Não é possível usar o arquivo "
+                                 "comunicador.prom: é um link"),
+                  QStringLiteral("05/03/24 10:00:00 Não é possível usar o arquivo "
+                                 "AbastecimentosRetidos: é uma pasta"),
+              }));
+    log.ArquivoVoltou(QStringLiteral("AbastecimentosRetidos"));
+    EXPECT_TRUE(log.HaArquivoInutilizavel());
+    log.ArquivoVoltou(QStringLiteral("comunicador.prom"));
+    EXPECT_FALSE(log.HaArquivoInutilizavel());
 }
 
 TEST_F(ArquivosLog, FalhaDeGravacaoLevantaNaoMostraELiberaOEscritor) {

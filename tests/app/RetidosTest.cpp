@@ -14,6 +14,7 @@
 #include "BancoTeste.h"
 #include "DialogosRoteiro.h"
 #include "EstacaoTeste.h"
+#include "app/ContaRecusada.h"
 #include "app/TravaExecucao.h"
 #include "capture/DiarioAbastecimentos.h"
 #include "tests/ImpressaoQt.h"
@@ -57,8 +58,8 @@ TEST(TravaExecucao, UmDonoPorVezEALiberadaAoFimDoProcesso) {
 
 // Start-up's check: the end only when another copy holds the lock, with one
 // error-log line; a box that closes by itself when somebody may be at the
-// screen, none under a service manager. A folder that cannot hold the lock
-// file does not keep the program from running.
+// screen, none under a service manager. A lock's file that cannot be used
+// keeps the program from running too.
 TEST(TravaExecucao, SoOutraCopiaEmExecucaoAvisaEEncerra) {
     for (const bool semTela : {false, true}) {
         SCOPED_TRACE(semTela ? "sob o gerenciador de serviços" : "na área de trabalho");
@@ -91,10 +92,44 @@ TEST(TravaExecucao, SoOutraCopiaEmExecucaoAvisaEEncerra) {
                       QStringLiteral("O comunicador já está em execução."));
         }
 
-        TTravaExecucao semPasta(pasta.filePath(QStringLiteral("nao-existe")));
-        EXPECT_FALSE(OutraCopiaEmExecucao(semPasta, aviso));
-        EXPECT_FALSE(semPasta.Adquirida());
-        EXPECT_EQ(linhas.size(), 1);
+        // A lock that cannot be taken lets no copy in: the line names it.
+        QTemporaryDir outra;
+        const QString lugar = outra.filePath(TTravaExecucao::NomeArquivo());
+        linhas.clear();
+        ASSERT_TRUE(QDir().mkpath(lugar));
+        TTravaExecucao pastaNoLugar(outra.path());
+        EXPECT_TRUE(OutraCopiaEmExecucao(pastaNoLugar, aviso));
+        EXPECT_FALSE(pastaNoLugar.Adquirida());
+        ASSERT_EQ(linhas.size(), 1);
+        EXPECT_EQ(linhas[0],
+                  QStringLiteral("Não é possível usar o arquivo ") + lugar +
+                      QStringLiteral(": é uma pasta. O comunicador não inicia sem ele."));
+    }
+}
+
+// Root runs only where nobody else writes: its files in a shared folder
+// would be root's for good.
+TEST(ContaRecusada, RootSoOndeNinguemMaisEscreve) {
+    QTemporaryDir pasta;
+    const struct {
+        uid_t Conta;
+        QFileDevice::Permissions Modo;
+        bool Recusa;
+    } casos[] = {
+        {0, QFileDevice::Permissions(0x7755), false},
+        {0, QFileDevice::Permissions(0x7775), true},
+        {0, QFileDevice::Permissions(0x7757), true},
+        {1000, QFileDevice::Permissions(0x7775), false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.Conta << " " << std::hex << int(c.Modo));
+        ASSERT_TRUE(QFile::setPermissions(pasta.path(), c.Modo));
+        const QString motivo = MotivoContaRecusada(c.Conta, pasta.path());
+        EXPECT_EQ(!motivo.isEmpty(), c.Recusa);
+        if (c.Recusa) {
+            EXPECT_TRUE(motivo.startsWith(
+                QStringLiteral("O comunicador não roda como root na pasta ") + pasta.path()));
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <deque>
@@ -249,24 +250,33 @@ TEST_F(CicloComDiario, LigacaoQueCaiNoMeioVoltaCaladaEOAbastecimentoEGravadoUmaV
     EXPECT_TRUE(posto.Relatados.isEmpty());
 }
 
-TEST_F(CicloComDiario, AbastecimentoQueFalhaSeguraOsProximosNoConcentradorComUmaSoCaixa) {
+// A day's activity log the program cannot use (a folder at its name): the
+// fueling waits in the journal without counting attempts, the next ones in
+// the concentrator; one line names the file, no box (nobody may be there);
+// everything is stored once the file is mended.
+TEST_F(CicloComDiario, LogDoDiaInutilizavelSeguraOsProximosNoConcentradorSemCaixa) {
     TComunicador& c = Inicia(3);
-    // The day's activity log cannot be written: storing is undone.
     const QString logDoDia = posto.Programa() + QStringLiteral("LogFluvio25122024");
     ASSERT_TRUE(QDir().mkpath(logDoDia));
-    for (int ciclo = 0; ciclo < 4; ++ciclo)
+    for (int ciclo = 0; ciclo < 12; ++ciclo)
         c.Ciclo().LeConcentradorTimer();
     EXPECT_EQ(Concentrador->Leituras, 1) << "nothing new is read while one is pending";
     EXPECT_EQ(Linhas(), 0);
-    ASSERT_EQ(posto.Dialogos.Caixas.size(), 1u);
-    EXPECT_EQ(posto.Janela.Restauracoes, 1);
+    EXPECT_TRUE(posto.Dialogos.Caixas.empty());
+    EXPECT_EQ(posto.Janela.Restauracoes, 0);
+    EXPECT_EQ(posto.ErrosLog(),
+              QStringList{
+                  posto.Carimbo() +
+                  QStringLiteral("Não é possível usar o arquivo LogFluvio25122024: é uma pasta")});
 
     ASSERT_TRUE(QDir(logDoDia).removeRecursively());
-    c.Ciclo().LeConcentradorTimer();
-    EXPECT_EQ(Linhas(QStringLiteral("Id = 1")), 1);
-    EXPECT_EQ(Concentrador->Leituras, 2) << "the pending one first, then the next";
-    EXPECT_EQ(Linhas(), 2);
-    EXPECT_EQ(posto.Dialogos.Caixas.size(), 1u);
+    for (int ciclo = 0; ciclo < 4; ++ciclo)
+        c.Ciclo().LeConcentradorTimer();
+    EXPECT_EQ(Linhas(), 3);
+    EXPECT_EQ(Linhas(QStringLiteral("Id = 2")), 1);
+    EXPECT_TRUE(posto.Dialogos.Caixas.empty());
+    EXPECT_EQ(QFileInfo(posto.Programa() + TDiarioAbastecimentos::NomeArquivoRetidos()).size(), 0)
+        << "ten attempts never counted against it";
 }
 
 // A column of MvAbast dropped while the program runs (the station's own
@@ -325,7 +335,7 @@ TEST_F(CicloComDiario, SituacaoDaEstacaoDepoisDeCadaCiclo) {
              QFile::remove(logDoDia);
              ASSERT_TRUE(QDir().mkpath(logDoDia));
          },
-         S{.Pendentes = true}},
+         S{.Pendentes = true, .ArquivoInutilizavel = true}},
         {"gravado na volta", [&] { ASSERT_TRUE(QDir(logDoDia).removeRecursively()); }, S{}},
         {"banco fora", [&] { Derruba(); }, S{.BancoInacessivel = true}},
         {"banco de volta", [&] { Volta(); }, S{}},
