@@ -52,7 +52,7 @@ QString TVerificacao::Texto() const {
             texto += QStringLiteral(" (o programa não inicia: código %1, pode passar sozinho)")
                          .arg(i.CodigoInicio);
         if (!i.Acao.isEmpty())
-            texto += QStringLiteral(" O que fazer: ") + i.Acao;
+            texto += QStringLiteral(". O que fazer: ") + i.Acao;
         texto += u'\n';
     }
     return texto;
