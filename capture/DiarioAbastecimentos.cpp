@@ -339,6 +339,9 @@ void TDiarioAbastecimentos::Esvazia() {
 }
 
 bool TDiarioAbastecimentos::RetidoComInicio(const QByteArray& inicio) const {
+    // What a link planted at the name points to is no record kept here.
+    if (QFileInfo(Caminho(NomeArquivoRetidos())).isSymLink())
+        return false;
     QFile arquivo(Caminho(NomeArquivoRetidos()));
     if (!arquivo.open(QIODevice::ReadOnly))
         return false;
