@@ -61,7 +61,9 @@ QStringList CabecalhosCsv(bool livro) {
             QStringLiteral("Voltas do encerrante (l)"),
             QStringLiteral("Litros gravados"),
             QStringLiteral("Abastecimentos"),
-            QStringLiteral("Valor gravado (R$)"),
+            QStringLiteral("Valor pelo preço unitário (R$)"),
+            QStringLiteral("Valor cobrado (R$)"),
+            QStringLiteral("Cobrado - preço unitário (R$)"),
             QStringLiteral("Diferença (l)"),
             QStringLiteral("Arredondamento (l)"),
             QStringLiteral("Diferença (R$) ao preço do abastecimento vizinho"),
@@ -74,28 +76,32 @@ QStringList CamposCsv(const TLinhaConferencia& l) {
     return QStringList{l.CodBico,
                        l.Descricao,
                        l.Produto,
-                       FormataLitros(l.Abertura),
+                       TextoLitros(l.Abertura),
                        TextoOrigem(l.OrigemAbertura),
                        MomentoLeitura(l.MomentoAbertura),
-                       FormataLitros(l.Fechamento),
+                       TextoLitros(l.Fechamento),
                        TextoOrigem(l.OrigemFechamento),
                        MomentoLeitura(l.MomentoFechamento),
-                       FormataLitros(l.LitrosEncerrante),
-                       FormataLitros(l.Voltas)} +
+                       TextoLitros(l.LitrosEncerrante),
+                       TextoLitros(l.Voltas)} +
            Apuracao(l) +
            QStringList{Situacao(l), TextosCausas(l).join(QStringLiteral("; ")),
                        TextosAvisos(l).join(QStringLiteral("; "))};
 }
 
 QStringList SomasCsv(const TTotalLivro& t) {
-    return QStringList{FormataLitros(t.LitrosEncerrante), FormataLitros(t.Voltas)} + Apuracao(t);
+    return QStringList{TextoLitros(t.LitrosEncerrante), TextoLitros(t.Voltas)} + Apuracao(t);
 }
 
 QStringList CabecalhosSomas() {
     return {QStringLiteral("Litros pelo encerrante"), QStringLiteral("Voltas do encerrante (l)"),
             QStringLiteral("Litros gravados"),        QStringLiteral("Abastecimentos"),
-            QStringLiteral("Valor gravado (R$)"),     QStringLiteral("Diferença (l)"),
-            QStringLiteral("Arredondamento (l)"),     QStringLiteral("Diferença (R$)")};
+            QStringLiteral("Valor pelo preço unitário (R$)"),
+            QStringLiteral("Valor cobrado (R$)"),
+            QStringLiteral("Cobrado - preço unitário (R$)"),
+            QStringLiteral("Diferença (l)"),
+            QStringLiteral("Arredondamento (l)"),
+            QStringLiteral("Diferença (R$)")};
 }
 
 QByteArray MovimentoCsv(const TLivroPeriodo& livro) {
@@ -112,8 +118,8 @@ QByteArray MovimentoCsv(const TLivroPeriodo& livro) {
             csv +=
                 LinhaCsv({DateToStr(produto.Dia), produto.Produto, QString(),
                           QStringLiteral("Total do produto"), QString(), QString(), QString(),
-                          FormataLitros(produto.LitrosEncerrante),
-                          FormataLitros(produto.LitrosGravados), FormataLitros(produto.Diferenca)});
+                          TextoLitros(produto.LitrosEncerrante),
+                          TextoLitros(produto.LitrosGravados), TextoLitros(produto.Diferenca)});
         produto = TTotalLivro();
     };
     for (const TTotalLivro& m : movimento) {
@@ -121,9 +127,9 @@ QByteArray MovimentoCsv(const TLivroPeriodo& livro) {
             fechaProduto();
         // Calibration pours are not known here: the column stays for the station.
         csv +=
-            LinhaCsv({DateToStr(m.Dia), m.Produto, m.Tanque, m.CodBico, FormataLitros(m.Abertura),
-                      FormataLitros(m.Fechamento), QString(), FormataLitros(m.LitrosEncerrante),
-                      FormataLitros(m.LitrosGravados), FormataLitros(m.Diferenca)});
+            LinhaCsv({DateToStr(m.Dia), m.Produto, m.Tanque, m.CodBico, TextoLitros(m.Abertura),
+                      TextoLitros(m.Fechamento), QString(), TextoLitros(m.LitrosEncerrante),
+                      TextoLitros(m.LitrosGravados), TextoLitros(m.Diferenca)});
         produto.Dia = m.Dia;
         produto.Produto = m.Produto;
         produto.LitrosEncerrante += m.LitrosEncerrante;
@@ -236,8 +242,8 @@ QByteArray CsvLivro(const TLivroPeriodo& livro, const QDateTime& geradoEm) {
                                 QStringLiteral("Último fechamento")} +
                     CabecalhosSomas() + QStringList{QStringLiteral("Turnos com diferença")});
     for (const TTotalLivro& t : livro.PorBico())
-        csv += LinhaCsv(QStringList{t.CodBico, t.Descricao, t.Produto, FormataLitros(t.Abertura),
-                                    FormataLitros(t.Fechamento)} +
+        csv += LinhaCsv(QStringList{t.CodBico, t.Descricao, t.Produto, TextoLitros(t.Abertura),
+                                    TextoLitros(t.Fechamento)} +
                         SomasCsv(t) + QStringList{QString::number(t.Divergentes)});
     csv += "\r\n" + LinhaCsv({QStringLiteral("Totais por produto")});
     csv += LinhaCsv(QStringList{QStringLiteral("Produto")} + CabecalhosSomas());

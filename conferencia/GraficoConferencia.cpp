@@ -74,8 +74,8 @@ QChart* GraficoPorBico(const std::vector<TLinhaConferencia>& linhas) {
     for (const TLinhaConferencia& l : linhas) {
         // A nozzle that does not agree is marked under its bars too.
         bicos << (l.Divergente ? l.CodBico + QLatin1Char('!') : l.CodBico);
-        encerrante.push_back(l.LitrosEncerrante);
-        gravados.push_back(l.LitrosGravados);
+        encerrante.push_back(double(l.LitrosEncerrante) / 1000);
+        gravados.push_back(double(l.LitrosGravados) / 1000);
     }
     return Grafico(QStringLiteral("Litros por bico: pelo encerrante e gravados"), bicos, encerrante,
                    gravados);
@@ -90,8 +90,8 @@ QChart* GraficoPorDia(const std::vector<TTotalLivro>& dias) {
         const QString dia =
             d.Dia.toString(dias.size() > 31 ? QStringLiteral("d/M") : QStringLiteral("d"));
         rotulos << (d.Divergentes > 0 ? dia + QLatin1Char('!') : dia);
-        encerrante.push_back(d.LitrosEncerrante);
-        gravados.push_back(d.LitrosGravados);
+        encerrante.push_back(double(d.LitrosEncerrante) / 1000);
+        gravados.push_back(double(d.LitrosGravados) / 1000);
     }
     return Grafico(QStringLiteral("Litros por dia: pelo encerrante e gravados"), rotulos,
                    encerrante, gravados);

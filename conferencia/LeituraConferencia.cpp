@@ -54,6 +54,8 @@ void AcrescentaAbastecimento(const TDataSet& d, TBicoLivro& bico) {
     a.Preco = unitario > 0                ? unitario
               : valor > 0 && a.Litros > 0 ? valor / a.Litros
                                           : bico.PrecoAtual;
+    if (std::isfinite(valor))
+        a.Cobrado = std::llround(valor * 100);
     bico.Abastecimentos.push_back(a);
 }
 

@@ -121,7 +121,7 @@ QWidget* TFConferenciaTurno::MontaAbaTurno() {
     layout->addWidget(LbPeriodo);
 
     GridConferencia = CriaGradeConferencia(CabecalhosTurno(true),
-                                           {32, 90, 72, 72, 84, 68, 64, 58, 62, 60, 70, 140}, aba);
+                                           {30, 70, 68, 68, 80, 62, 60, 50, 58, 56, 56, 54, 56, 66}, aba);
     GridConferencia->setObjectName(QStringLiteral("GridConferencia"));
     layout->addWidget(GridConferencia, 3);
 

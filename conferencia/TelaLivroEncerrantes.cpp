@@ -56,7 +56,7 @@ TAbaLivroEncerrantes::TAbaLivroEncerrantes(TConexao& conexao, QString diretorioP
     LbLivro->setObjectName(QStringLiteral("LbLivro"));
     layout->addWidget(LbLivro);
     GridLivro = CriaGradeConferencia(CabecalhosLivro(true),
-                                     {68, 50, 32, 96, 78, 78, 88, 70, 64, 62, 140}, this);
+                                     {66, 48, 30, 80, 70, 70, 84, 62, 60, 58, 58, 56, 54, 66}, this);
     GridLivro->setObjectName(QStringLiteral("GridLivro"));
     layout->addWidget(GridLivro, 3);
     GraficoLivro = new QChartView(this);

@@ -246,20 +246,23 @@ TEST_F(Conferencia, CsvDoTurnoComONomeDoPosto) {
         U("Bico;Descrição;Produto;Encerrante inicial;Origem do encerrante inicial;"
           "Leitura inicial em;Encerrante final;Origem do encerrante final;Leitura final em;"
           "Litros pelo encerrante;Voltas do encerrante (l);Litros gravados;Abastecimentos;"
-          "Valor gravado (R$);Diferença (l);Arredondamento (l);"
+          "Valor pelo preço unitário (R$);Valor cobrado (R$);Cobrado - preço unitário (R$);"
+          "Diferença (l);Arredondamento (l);"
           "Diferença (R$) ao preço do abastecimento vizinho;Situação;Causas;Observações"),
         U("01;BICO 01 GASOLINA;GASOLINA COMUM;1000,000;último abastecimento antes do turno;;"
           "1020,000;leitura (Tirar Encerrantes);24/12/2024 13:29:00;20,000;0,000;15,000;2;88,49;"
-          "5,000;0,000;29,50;diferença;5,000 l sem nenhum abastecimento (salto do encerrante);"),
+          "88,48;-0,01;5,000;0,000;29,50;diferença;5,000 l sem nenhum abastecimento (salto do encerrante);"),
         // An end that is no point: nothing confirms the row.
         U("02;BICO 02 ETANOL;ETANOL HIDRATADO;500,000;início do primeiro abastecimento do turno "
           "(abertura fraca);;512,500;último abastecimento gravado;;12,500;0,000;12,500;1;73,74;"
-          "0,000;0,000;0,00;não conferido;;\"nenhuma leitura fecha o turno; abertura fraca: um "
+          "73,73;-0,01;0,000;0,000;0,00;não conferido;;\"nenhuma leitura fecha o turno; abertura fraca: um "
           "abastecimento perdido antes do primeiro não aparece\""),
         U("03;BICO 03 DIESEL;OLEO DIESEL S10;0,000;sem abastecimento;;0,000;sem abastecimento;;"
-          "0,000;0,000;0,000;0;0,00;0,000;0,000;0,00;não conferido;;nenhum abastecimento nem "
+          "0,000;0,000;0,000;0;0,00;0,00;0,00;0,000;0,000;0,00;não conferido;;nenhum abastecimento nem "
           "leitura: o fechamento não foi conferido"),
-        U("Total;;;;;;;;;32,500;0,000;27,500;3;162,22;5,000;0,000;29,50;diferença"), QString()};
+        // The total is the sum of the rows as printed: 88,49 + 73,74.
+        U("Total;;;;;;;;;32,500;0,000;27,500;3;162,23;162,21;-0,02;5,000;0,000;29,50;diferença"),
+        QString()};
     EXPECT_EQ(linhas, esperadas);
 }
 
@@ -293,7 +296,7 @@ TEST_F(Conferencia, HoraDaLeituraEmOutraForma) {
     const TLinhaConferencia& um = c.Linhas()[0];
     EXPECT_EQ(um.OrigemFechamento, TOrigem::Leitura);
     EXPECT_EQ(CausasEObservacoes(um), QString());
-    EXPECT_EQ(FormataLitros(um.LitrosEncerrante), U("15,000"));
+    EXPECT_EQ(TextoLitros(um.LitrosEncerrante), U("15,000"));
     const TLinhaConferencia& dois = c.Linhas()[1];
     EXPECT_EQ(dois.OrigemFechamento, TOrigem::UltimoGravado);
     EXPECT_TRUE(CausasEObservacoes(dois).contains(U("hora da leitura ilegível (ab:cd)")))
@@ -319,8 +322,8 @@ TEST_F(Conferencia, CapacidadeDoEncerranteDoPosto) {
     c.Confere(Turno(U("000010")), Agora);
     const TLinhaConferencia& l = c.Linhas()[0];
     EXPECT_EQ(TextosCausas(l), QStringList());
-    EXPECT_EQ(FormataLitros(l.Abertura) + u' ' + FormataLitros(l.Fechamento) + u' ' +
-                  FormataLitros(l.LitrosEncerrante) + u' ' + FormataLitros(l.Voltas),
+    EXPECT_EQ(TextoLitros(l.Abertura) + u' ' + TextoLitros(l.Fechamento) + u' ' +
+                  TextoLitros(l.LitrosEncerrante) + u' ' + TextoLitros(l.Voltas),
               U("9985,000 10,000 25,000 10000,000"));
     EXPECT_TRUE(l.Tem(TTipoAviso::Volta));
 }
@@ -391,35 +394,35 @@ TEST_F(Conferencia, LivroDoPeriodoComAsQuebrasETotais) {
     const QString nada = U("nenhum abastecimento nem leitura: o fechamento não foi conferido");
     const QStringList esperadas = {
         U("23/12/2024 000008 01 | 1000,000|1030,000|leitura 23/12 05:59 / leitura 23/12 13:59|"
-          "30,000|30,000|0,000|0,00| | confere"),
+          "30,000|30,000|176,97|176,97|0,00|0,000|0,00| | confere"),
         U("23/12/2024 000008 02 | 500,000|520,000|leitura 23/12 05:59 / leitura 23/12 13:59|"
-          "20,000|20,000|0,000|0,00| | confere"),
-        U("23/12/2024 000008 03 | 0,000|0,000|- / -|0,000|0,000|0,000|0,00|") + nada +
+          "20,000|20,000|117,98|117,98|0,00|0,000|0,00| | confere"),
+        U("23/12/2024 000008 03 | 0,000|0,000|- / -|0,000|0,000|0,00|0,00|0,00|0,000|0,00|") + nada +
             U(" | não conferido"),
         U("23/12/2024 000009 01 | 1030,000|1045,000|leitura 23/12 13:59 / últ. gravado|15,000|"
-          "15,000|0,000|0,00|nenhuma leitura fecha o turno | confere"),
+          "15,000|88,49|88,48|-0,01|0,000|0,00|nenhuma leitura fecha o turno | confere"),
         // Read at 520, then at 515 eight hours later: the counter went back.
         U("23/12/2024 000009 02 | 520,000|515,000|leitura 23/12 13:59 / leitura 23/12 21:59|"
-          "0,000|0,000|0,000|0,00|o encerrante recuou 5,000 l (antes e depois conferidos à "
+          "0,000|0,000|0,00|0,00|0,00|0,000|0,00|o encerrante recuou 5,000 l (antes e depois conferidos à "
           "parte) | diferença"),
-        U("23/12/2024 000009 03 | 0,000|0,000|- / -|0,000|0,000|0,000|0,00|") + nada +
+        U("23/12/2024 000009 03 | 0,000|0,000|- / -|0,000|0,000|0,00|0,00|0,00|0,000|0,00|") + nada +
             U(" | não conferido"),
         U("24/12/2024 000010 01 | 1045,000|1070,000|últ. antes / leitura 24/12 13:29|25,000|"
-          "20,000|5,000|29,50|5,000 l sem nenhum abastecimento (salto do encerrante) | diferença"),
+          "20,000|117,98|117,97|-0,01|5,000|29,50|5,000 l sem nenhum abastecimento (salto do encerrante) | diferença"),
         // Filed without reading, where the chain stood: a reading.
         U("24/12/2024 000010 02 | 515,000|515,000|leitura 23/12 21:59 / leitura 24/12 13:29|"
-          "0,000|0,000|0,000|0,00| | confere"),
-        U("24/12/2024 000010 03 | 0,000|0,000|- / -|0,000|0,000|0,000|0,00|") + nada +
+          "0,000|0,000|0,00|0,00|0,00|0,000|0,00| | confere"),
+        U("24/12/2024 000010 03 | 0,000|0,000|- / -|0,000|0,000|0,00|0,00|0,00|0,000|0,00|") + nada +
             U(" | não conferido"),
         // Sold after 000010 closed at 13:30 and before 000011 opened at 14:00.
         U("24/12/2024 após 000010 01 | 1070,000|1074,000|leitura 24/12 13:29 / últ. gravado|"
-          "4,000|4,000|0,000|0,00|litros entre o fim do turno e o início do seguinte | confere"),
-        U("24/12/2024 000011 01 | 1074,000|1074,000|últ. antes / -|0,000|0,000|0,000|0,00|") +
+          "4,000|4,000|23,60|23,59|-0,01|0,000|0,00|litros entre o fim do turno e o início do seguinte | confere"),
+        U("24/12/2024 000011 01 | 1074,000|1074,000|últ. antes / -|0,000|0,000|0,00|0,00|0,00|0,000|0,00|") +
             nada + U(" | não conferido"),
-        U("24/12/2024 000011 02 | 515,000|515,000|leitura 24/12 13:29 / -|0,000|0,000|0,000|"
-          "0,00|") +
+        U("24/12/2024 000011 02 | 515,000|515,000|leitura 24/12 13:29 / -|0,000|0,000|0,00|"
+          "0,00|0,00|0,000|0,00|") +
             nada + U(" | não conferido"),
-        U("24/12/2024 000011 03 | 0,000|0,000|- / -|0,000|0,000|0,000|0,00|") + nada +
+        U("24/12/2024 000011 03 | 0,000|0,000|- / -|0,000|0,000|0,00|0,00|0,00|0,000|0,00|") + nada +
             U(" | não conferido"),
     };
     EXPECT_EQ(vistas, esperadas);
@@ -428,17 +431,17 @@ TEST_F(Conferencia, LivroDoPeriodoComAsQuebrasETotais) {
     // Nozzle 01 over the period: the last closing less the first opening.
     const std::vector<TTotalLivro> bicos = livro.PorBico();
     ASSERT_EQ(bicos.size(), 3u);
-    EXPECT_EQ(FormataLitros(bicos[0].Fechamento - bicos[0].Abertura + bicos[0].Voltas),
-              FormataLitros(bicos[0].LitrosEncerrante));
-    EXPECT_EQ(FormataLitros(bicos[0].LitrosGravados), U("69,000"));
+    EXPECT_EQ(bicos[0].Fechamento - bicos[0].Abertura + bicos[0].Voltas,
+              bicos[0].LitrosEncerrante);
+    EXPECT_EQ(TextoLitros(bicos[0].LitrosGravados), U("69,000"));
     // Each shift on its day, and the litres between two on the first one's.
     const std::vector<TTotalLivro> dias = livro.PorDia();
     ASSERT_EQ(dias.size(), 2u);
     EXPECT_EQ(
-        FormataLitros(dias[0].LitrosEncerrante) + u' ' + FormataLitros(dias[0].LitrosGravados),
+        TextoLitros(dias[0].LitrosEncerrante) + u' ' + TextoLitros(dias[0].LitrosGravados),
         U("65,000 65,000"));
     EXPECT_EQ(
-        FormataLitros(dias[1].LitrosEncerrante) + u' ' + FormataLitros(dias[1].LitrosGravados),
+        TextoLitros(dias[1].LitrosEncerrante) + u' ' + TextoLitros(dias[1].LitrosGravados),
         U("29,000 24,000"));
 
     // The movement book's columns, calibration left to the station.

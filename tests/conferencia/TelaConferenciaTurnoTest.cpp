@@ -411,7 +411,7 @@ TEST_F(TelaConferencia, ExportaCsvEPdfSemSobrescrever) {
     EXPECT_EQ(linhas[7],
               U("01;BICO 01;GASOLINA COMUM;1025,000;último abastecimento antes do turno;;"
                 "1047,000;último abastecimento gravado;;22,000;0,000;14,000;2;82,59;"
-                "8,000;0,000;47,19;diferença;"
+                "82,59;0,00;8,000;0,000;47,19;diferença;"
                 "8,000 l sem nenhum abastecimento (salto do encerrante);") +
                   kSemLeitura);
 
@@ -497,7 +497,8 @@ TEST_F(TelaConferencia, LivroDoMesNaSegundaAba) {
         linha << tela->AbaLivro->CelulaLivro(2, c);
     EXPECT_EQ(linha, (QStringList{U("25/12/2024"), U("000077"), U("01"), U("GASOLINA COMUM"),
                                   U("1025,000"), U("1035,000"), U("últ. antes / últ. gravado"),
-                                  U("10,000"), U("10,000"), U("0,000"), U("0,00"), kSemLeitura}));
+                                  U("10,000"), U("10,000"), U("58,99"), U("58,99"), U("0,00"),
+                                  U("0,000"), U("0,00"), kSemLeitura}));
     EXPECT_EQ(tela->AbaLivro->CelulaLivro(9, 0), U("Total do período"));
     EXPECT_EQ(tela->AbaLivro->CelulaLivro(9, TColunaLivro::LitrosEncerrante), U("20,000"));
     // Nozzle 02 sold nothing in 000076: nothing confirms that row.
