@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "base/ArquivoInteiro.h"
 #include "base/Erro.h"
@@ -14,7 +15,17 @@
 
 namespace {
 
-QString CampoCsv(const QString& texto) {
+// A free text a spreadsheet would read as a formula: "=", "+", "-", "@", or
+// a tab or a return before one. A number, "-5,000", is no formula.
+bool PareceFormula(const QString& texto) {
+    static const QRegularExpression numero(QStringLiteral("^-?[0-9]+([.,][0-9]+)?$"));
+    return !texto.isEmpty() && QStringLiteral("=+-@\t\r").contains(texto.front()) &&
+           !numero.match(texto).hasMatch();
+}
+
+QString CampoCsv(const QString& campo) {
+    // A leading apostrophe keeps the text as text.
+    const QString texto = PareceFormula(campo) ? QLatin1Char('\'') + campo : campo;
     if (!texto.contains(QLatin1Char(';')) && !texto.contains(QLatin1Char('"')) &&
         !texto.contains(QLatin1Char('\r')) && !texto.contains(QLatin1Char('\n')))
         return texto;

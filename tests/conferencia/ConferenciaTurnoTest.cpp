@@ -266,6 +266,44 @@ TEST_F(Conferencia, CsvDoTurnoComONomeDoPosto) {
     EXPECT_EQ(linhas, esperadas);
 }
 
+// Names typed in at the station that a spreadsheet would run as formulas
+// stay text; the numbers, a negative one too, stay numbers.
+TEST_F(Conferencia, CsvSemFormulas) {
+    ExecutaSql(Banco, QStringLiteral("UPDATE Bombas SET Descricao = '=1+2' WHERE CodBico = '01';"
+                                     "UPDATE Produto SET Descricao = '-2+3';"
+                                     "UPDATE Vendend SET Nome = '@SOMA(A1)';"
+                                     "UPDATE Turnos SET Descricao = '+CMD';COMMIT;"));
+    // Typed in with no totalizer where the chain has no gap: -5,000 l.
+    Abastece("01", {{"24.12.2024 05:59:59", 2, 1000},
+                    {"24.12.2024 08:00:00", 10, 1010},
+                    {"24.12.2024 09:00:00", 5, 0}});
+    Le("000010", "01", 10250.5, 1010, "24.12.2024 13:29:00");
+    c.Confere(Turno(U("000010")), Agora);
+    TLivroPeriodo livro(Conexao, Programa());
+    livro.Abre(QDate(2024, 12, 24), QDate(2024, 12, 24), Agora);
+    for (const QString& csv : {De1252(CsvTurno(c, Agora)), De1252(CsvLivro(livro, Agora))}) {
+        int negativos = 0;
+        for (const QString& linha : csv.split(QStringLiteral("\r\n"))) {
+            for (const QString& campo : linha.split(QLatin1Char(';'))) {
+                EXPECT_FALSE(campo.startsWith(QLatin1Char('=')) ||
+                             campo.startsWith(QLatin1Char('+')) ||
+                             campo.startsWith(QLatin1Char('@')))
+                    << campo.toStdString();
+                if (campo.startsWith(QLatin1Char('-'))) {
+                    bool numero = false;
+                    campo.mid(1).remove(QLatin1Char(',')).toLongLong(&numero);
+                    EXPECT_TRUE(numero) << campo.toStdString();
+                    negativos += numero ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_GT(negativos, 0);
+        for (const QString& inerte : {U(";'=1+2;"), U(";'-2+3;")})
+            EXPECT_TRUE(csv.contains(inerte)) << inerte.toStdString() << "\n" << csv.toStdString();
+    }
+    EXPECT_TRUE(De1252(CsvTurno(c, Agora)).contains(U(";'+CMD;'@SOMA(A1);")));
+}
+
 // A shift left with neither its end nor its closing runs until the next one
 // opens, not until now.
 TEST_F(Conferencia, TurnoSemFimVaiAteOSeguinte) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -19,8 +20,10 @@
 #include <QTemporaryDir>
 
 #include "PostoTelas.h"
+#include "base/Utilitarios.h"
 #include "base/Win1252.h"
 #include "capture/CapturaComDiario.h"
+#include "conferencia/GraficoConferencia.h"
 #include "conferencia/TelaConferenciaTurno.h"
 #include "conferencia/TelaLivroEncerrantes.h"
 #include "screens/TirarEncerrantes.h"
@@ -513,6 +516,42 @@ TEST_F(TelaConferencia, LivroDoMesNaSegundaAba) {
                            U("Livro de encerrantes gravado em ") + Exportado(nome + U(".pdf"))}));
     EXPECT_TRUE(TextoPdf(Exportado(nome + U(".pdf")))
                     .contains(U("Livro de Encerrantes de 01/12/2024 a 31/12/2024")));
+}
+
+// The chart of a period names every day once, whatever its length: the
+// axis keeps one bar per name, so a name given twice shifts the bars and
+// the "!" after it.
+TEST(GraficoDoPeriodo, UmNomePorDia) {
+    GaranteAplicacao();
+    const struct {
+        QDate De;
+        QDate Ate;
+    } periodos[] = {
+        {QDate(2025, 2, 15), QDate(2025, 3, 16)},  // 30 days, "15" twice
+        {QDate(2025, 1, 1), QDate(2026, 2, 28)},   // 14 months
+    };
+    for (const auto& p : periodos) {
+        std::vector<TTotalLivro> dias;
+        for (QDate d = p.De; d <= p.Ate; d = d.addDays(1)) {
+            TTotalLivro t;
+            t.Dia = d;
+            t.LitrosEncerrante = 1000 * d.day();
+            t.Divergentes = d == p.Ate.addDays(-10) ? 1 : 0;
+            dias.push_back(t);
+        }
+        std::unique_ptr<QChart> grafico(GraficoPorDia(dias));
+        QBarCategoryAxis* eixo = nullptr;
+        for (QAbstractAxis* a : grafico->axes(Qt::Horizontal))
+            eixo = qobject_cast<QBarCategoryAxis*>(a);
+        ASSERT_NE(eixo, nullptr);
+        const QStringList nomes = eixo->categories();
+        EXPECT_EQ(nomes.size(), qsizetype(dias.size())) << DateToStr(p.Ate).toStdString();
+        if (nomes.size() != qsizetype(dias.size()))
+            continue;
+        const qsizetype marcado = qsizetype(dias.size()) - 11;
+        EXPECT_TRUE(nomes[marcado].endsWith(QLatin1Char('!'))) << nomes[marcado].toStdString();
+        EXPECT_EQ(nomes.filter(QStringLiteral("!")).size(), 1);
+    }
 }
 
 TEST_F(TelaConferencia, PastaQueNaoSeCriaVaiAoRelatorio) {
