@@ -288,8 +288,10 @@ QByteArray PdfTurno(const TConferenciaTurno& c, const QDateTime& conferidoEm) {
     return GeraPdf(r);
 }
 
-QByteArray PdfLivro(const TLivroPeriodo& livro, const QDateTime& geradoEm) {
+QByteArray PdfLivro(const TLivroPeriodo& livro, const QDateTime& geradoEm,
+                    const std::function<bool(int, int)>& andamento) {
     TRelatorioPdf r;
+    r.Andamento = andamento;
     r.Titulo = QStringLiteral("Livro de Encerrantes de ") + DateToStr(livro.De()) +
                QStringLiteral(" a ") + DateToStr(livro.Ate());
     if (!livro.NomePosto().isEmpty())

@@ -78,22 +78,26 @@ void TAbaLivroEncerrantes::HabilitaControles(bool habilitados) {
         w->setEnabled(habilitados);
 }
 
-void TAbaLivroEncerrantes::AbreDatas(const QDateTime& agora) {
-    Abre(DtDe->date(), DtAte->date(), agora);
+bool TAbaLivroEncerrantes::AbreDatas(const QDateTime& agora) {
+    return Abre(DtDe->date(), DtAte->date(), agora);
 }
 
-void TAbaLivroEncerrantes::AbreDia(const QDateTime& agora) {
-    Abre(DtAte->date(), DtAte->date(), agora);
+bool TAbaLivroEncerrantes::AbreDia(const QDateTime& agora) {
+    return Abre(DtAte->date(), DtAte->date(), agora);
 }
 
-void TAbaLivroEncerrantes::AbreSemana(const QDateTime& agora) {
-    Abre(DtAte->date().addDays(-6), DtAte->date(), agora);
+bool TAbaLivroEncerrantes::AbreSemana(const QDateTime& agora) {
+    return Abre(DtAte->date().addDays(-6), DtAte->date(), agora);
 }
 
-void TAbaLivroEncerrantes::AbreMes(const QDateTime& agora) {
+bool TAbaLivroEncerrantes::AbreMes(const QDateTime& agora) {
     const QDate ate = DtAte->date();
     const QDate inicio(ate.year(), ate.month(), 1);
-    Abre(inicio, inicio.addMonths(1).addDays(-1), agora);
+    return Abre(inicio, inicio.addMonths(1).addDays(-1), agora);
+}
+
+void TAbaLivroEncerrantes::DefineAndamento(std::function<bool(int, int)> andamento) {
+    m_livro->DefineAndamento(std::move(andamento));
 }
 
 QString TAbaLivroEncerrantes::Resumo() const {
@@ -108,15 +112,20 @@ bool TAbaLivroEncerrantes::LinhaAmarela(int linha) const {
     return ::LinhaAmarela(GridLivro, linha);
 }
 
-void TAbaLivroEncerrantes::Abre(const QDate& de, const QDate& ate, const QDateTime& agora) {
+bool TAbaLivroEncerrantes::Abre(const QDate& de, const QDate& ate, const QDateTime& agora) {
     if (ate < de)
         throw EErro(QStringLiteral("A data final do período é anterior à inicial."));
     DtDe->setDate(de);
     DtAte->setDate(ate);
+    const bool aberto = m_livroAberto;
     m_livroAberto = false;
     QElapsedTimer tempo;
     tempo.start();
-    m_livro->Abre(de, ate, agora);
+    // Stopped: the book on the screen stays.
+    if (!m_livro->Abre(de, ate, agora)) {
+        m_livroAberto = aberto;
+        return false;
+    }
     m_livroAberto = true;
     m_resumo = QStringLiteral("%1 turnos, %2 linhas, ")
                    .arg(m_livro->Turnos().size())
@@ -125,6 +134,7 @@ void TAbaLivroEncerrantes::Abre(const QDate& de, const QDate& ate, const QDateTi
                QStringLiteral(" (%1 s)").arg(
                    FormatFloat(QStringLiteral("0.0"), double(tempo.elapsed()) / 1000.0));
     Mostra();
+    return true;
 }
 
 void TAbaLivroEncerrantes::Mostra() {

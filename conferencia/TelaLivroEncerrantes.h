@@ -41,10 +41,13 @@ class TAbaLivroEncerrantes final : public QWidget {
 
     // The period the buttons choose: the dates, "Dia", "Semana" and "Mês"
     // (the day, the seven days or the month of "Até").
-    void AbreDatas(const QDateTime& agora);
-    void AbreDia(const QDateTime& agora);
-    void AbreSemana(const QDateTime& agora);
-    void AbreMes(const QDateTime& agora);
+    // False where the progress stopped it: the book shown stays.
+    bool AbreDatas(const QDateTime& agora);
+    bool AbreDia(const QDateTime& agora);
+    bool AbreSemana(const QDateTime& agora);
+    bool AbreMes(const QDateTime& agora);
+    // Told before each part of a long period (done, of how many); false stops.
+    void DefineAndamento(std::function<bool(int, int)> andamento);
 
     bool LivroAberto() const { return m_livroAberto; }
     const TLivroPeriodo& Livro() const { return *m_livro; }
@@ -54,7 +57,7 @@ class TAbaLivroEncerrantes final : public QWidget {
     bool LinhaAmarela(int linha) const;
 
   private:
-    void Abre(const QDate& de, const QDate& ate, const QDateTime& agora);
+    bool Abre(const QDate& de, const QDate& ate, const QDateTime& agora);
     void Mostra();
 
     std::unique_ptr<TLivroPeriodo> m_livro;

@@ -466,6 +466,31 @@ TEST_F(Conferencia, LivroDoPeriodoComAsQuebrasETotais) {
     EXPECT_EQ(vistas, esperadas);
     EXPECT_EQ(livro.Divergentes(), 2);
 
+    // A day at a time, each part from the day before its first shift with
+    // what the one before left: the same book, and the same progress told.
+    TLivroPeriodo porDia(Conexao, Programa());
+    porDia.DefineDiasPorParte(1);
+    std::vector<std::pair<int, int>> andamento;
+    porDia.DefineAndamento([&](int feitas, int partes) {
+        andamento.emplace_back(feitas, partes);
+        return true;
+    });
+    ASSERT_TRUE(porDia.Abre(QDate(2024, 12, 23), QDate(2024, 12, 24), Agora));
+    EXPECT_EQ(andamento, (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {2, 2}}));
+    ASSERT_EQ(porDia.Linhas().size(), livro.Linhas().size());
+    for (std::size_t i = 0; i < livro.Linhas().size(); ++i) {
+        const TLinhaConferencia& l = porDia.Linhas()[i];
+        EXPECT_EQ(CamposLivro(l, porDia.Turnos()[std::size_t(l.Turno)]),
+                  CamposLivro(livro.Linhas()[i], livro.Turnos()[std::size_t(livro.Linhas()[i].Turno)]))
+            << i;
+    }
+    // Stopped before its second part: the book it held stays.
+    porDia.DefineAndamento([](int feitas, int) { return feitas < 1; });
+    EXPECT_FALSE(porDia.Abre(QDate(2024, 12, 24), QDate(2024, 12, 24), Agora));
+    EXPECT_FALSE(porDia.Abre(QDate(2024, 12, 20), QDate(2024, 12, 24), Agora));
+    EXPECT_EQ(porDia.De(), QDate(2024, 12, 23));
+    EXPECT_EQ(porDia.Linhas().size(), livro.Linhas().size());
+
     // Nozzle 01 over the period: the last closing less the first opening.
     const std::vector<TTotalLivro> bicos = livro.PorBico();
     ASSERT_EQ(bicos.size(), 3u);
