@@ -7,7 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "base/Erro.h"
@@ -55,8 +55,9 @@ TAbaLivroEncerrantes::TAbaLivroEncerrantes(TConexao& conexao, QString diretorioP
     LbLivro = new QLabel(this);
     LbLivro->setObjectName(QStringLiteral("LbLivro"));
     layout->addWidget(LbLivro);
-    GridLivro = CriaGradeConferencia(CabecalhosLivro(true),
-                                     {66, 48, 30, 80, 70, 70, 84, 62, 60, 58, 58, 56, 54, 66}, this);
+    m_modelo = new TModeloLivro(this);
+    GridLivro =
+        CriaGradeLivro(m_modelo, {66, 48, 30, 80, 70, 70, 84, 62, 60, 58, 58, 56, 54, 66}, this);
     GridLivro->setObjectName(QStringLiteral("GridLivro"));
     layout->addWidget(GridLivro, 3);
     GraficoLivro = new QChartView(this);
@@ -105,11 +106,12 @@ QString TAbaLivroEncerrantes::Resumo() const {
 }
 
 QString TAbaLivroEncerrantes::CelulaLivro(int linha, int coluna) const {
-    return TextoCelula(GridLivro, linha, coluna);
+    return m_modelo->index(linha, coluna).data().toString();
 }
 
 bool TAbaLivroEncerrantes::LinhaAmarela(int linha) const {
-    return ::LinhaAmarela(GridLivro, linha);
+    return linha >= 0 && linha < m_modelo->rowCount() &&
+           m_modelo->Linha(linha).Estilo == TEstiloLinha::Aviso;
 }
 
 bool TAbaLivroEncerrantes::Abre(const QDate& de, const QDate& ate, const QDateTime& agora) {
@@ -144,7 +146,8 @@ void TAbaLivroEncerrantes::Mostra() {
     if (!m_livro->NomePosto().isEmpty())
         texto = m_livro->NomePosto() + QStringLiteral(" - ") + texto;
     LbLivro->setText(texto);
-    PreencheGrade(GridLivro, TabelaLivro(m_livro->Linhas(), m_livro->Turnos()), NumericasLivro());
+    m_modelo->Define(&m_livro->Linhas(), &m_livro->Turnos());
+    AjustaGradeLivro(GridLivro);
     QChart* anterior = GraficoLivro->chart();
     GraficoLivro->setChart(GraficoPorDia(m_livro->PorDia()));
     delete anterior;

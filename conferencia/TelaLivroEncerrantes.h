@@ -10,9 +10,10 @@ class QChartView;
 class QDateEdit;
 class QLabel;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class TConexao;
 class TLivroPeriodo;
+class TModeloLivro;
 
 // The reconciliation screen's second tab: the book of readings over a
 // period. The screen runs its buttons (one action at a time, the controls
@@ -32,7 +33,7 @@ class TAbaLivroEncerrantes final : public QWidget {
     QPushButton* BtMes = nullptr;
     QPushButton* BtAbrirLivro = nullptr;
     QLabel* LbLivro = nullptr;
-    QTableWidget* GridLivro = nullptr;
+    QTableView* GridLivro = nullptr;
     QChartView* GraficoLivro = nullptr;
 
     // Told before each step of the reading that may take long.
@@ -61,6 +62,7 @@ class TAbaLivroEncerrantes final : public QWidget {
     void Mostra();
 
     std::unique_ptr<TLivroPeriodo> m_livro;
+    TModeloLivro* m_modelo = nullptr;
     bool m_livroAberto = false;
     QString m_resumo;
 };

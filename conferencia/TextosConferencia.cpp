@@ -395,12 +395,24 @@ std::vector<TLinhaTabela> TabelaTurno(const std::vector<TLinhaConferencia>& linh
     return tabela;
 }
 
+TLinhaTabela LinhaLivro(const TLinhaConferencia& l, const TTurnoConferencia& turno) {
+    return {CamposLivro(l, turno), Estilo(l.Situacao)};
+}
+
 std::vector<TLinhaTabela> TabelaLivro(const std::vector<TLinhaConferencia>& linhas,
                                       const std::vector<TTurnoConferencia>& turnos) {
     std::vector<TLinhaTabela> tabela;
     tabela.reserve(linhas.size());
     for (const TLinhaConferencia& l : linhas)
-        tabela.push_back({CamposLivro(l, turnos[std::size_t(l.Turno)]), Estilo(l.Situacao)});
+        tabela.push_back(LinhaLivro(l, turnos[std::size_t(l.Turno)]));
+    for (TLinhaTabela& t : TotaisDoLivro(linhas, turnos))
+        tabela.push_back(std::move(t));
+    return tabela;
+}
+
+std::vector<TLinhaTabela> TotaisDoLivro(const std::vector<TLinhaConferencia>& linhas,
+                                        const std::vector<TTurnoConferencia>& turnos) {
+    std::vector<TLinhaTabela> tabela;
     for (const TTotalLivro& t : TotaisPorDia(linhas, turnos))
         tabela.push_back({CamposTotalLivro(QStringLiteral("Total do dia ") + DateToStr(t.Dia), t),
                           TEstiloLinha::Total});

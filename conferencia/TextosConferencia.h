@@ -123,6 +123,10 @@ QStringList CamposTotalLivro(const QString& titulo, const TTotalLivro& total);
 std::vector<TLinhaTabela> TabelaTurno(const std::vector<TLinhaConferencia>& linhas);
 std::vector<TLinhaTabela> TabelaLivro(const std::vector<TLinhaConferencia>& linhas,
                                       const std::vector<TTurnoConferencia>& turnos);
+// Its parts: one row as shown, and the totals after the rows.
+TLinhaTabela LinhaLivro(const TLinhaConferencia& linha, const TTurnoConferencia& turno);
+std::vector<TLinhaTabela> TotaisDoLivro(const std::vector<TLinhaConferencia>& linhas,
+                                        const std::vector<TTurnoConferencia>& turnos);
 // The width each column takes in the PDF, as shares.
 std::vector<double> LargurasTurno();
 std::vector<double> LargurasLivro();

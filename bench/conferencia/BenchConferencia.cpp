@@ -289,9 +289,9 @@ void BM_TelaLivroDoMes(benchmark::State& state) {
         if (!QTest::qWaitFor([tela] { return tela->AbaLivro->LivroAberto() && !tela->Ocupada(); },
                              60000))
             state.SkipWithError("o livro não abriu em 60 s");
-        benchmark::DoNotOptimize(tela->AbaLivro->GridLivro->rowCount());
+        benchmark::DoNotOptimize(tela->AbaLivro->GridLivro->model()->rowCount());
     }
-    state.counters["linhas_na_grade"] = tela->AbaLivro->GridLivro->rowCount();
+    state.counters["linhas_na_grade"] = tela->AbaLivro->GridLivro->model()->rowCount();
     delete tela;
 }
 

@@ -502,7 +502,7 @@ TEST_F(TelaConferencia, LivroDoMesNaSegundaAba) {
     EXPECT_EQ(tela->AbaLivro->DtAte->date(), QDate(2024, 12, 31));
     // Two shifts of two nozzles, then the totals: two days, two nozzles, one
     // product and the period.
-    ASSERT_EQ(tela->AbaLivro->GridLivro->rowCount(), 10);
+    ASSERT_EQ(tela->AbaLivro->GridLivro->model()->rowCount(), 10);
     QStringList linha;
     for (int c = 0; c < TColunaLivro::Quantas; ++c)
         linha << tela->AbaLivro->CelulaLivro(2, c);
@@ -607,6 +607,7 @@ TEST(LivroDeUmAno, BarraDeAndamentoECancelar) {
     ambiente.Conexao = &conexao;
     ambiente.Dialogos = &dialogos;
     ambiente.Relogio = &relogio;
+    ambiente.PastaExportacao = pasta.filePath(QStringLiteral("Conferencias"));
     auto* tela = new TFConferenciaTurno(ambiente);
     tela->show();
     ASSERT_TRUE(QTest::qWaitFor([tela] { return tela->Conferida() && !tela->Ocupada(); }, 20000));
@@ -659,6 +660,23 @@ TEST(LivroDeUmAno, BarraDeAndamentoECancelar) {
     EXPECT_EQ(tela->AbaLivro->Livro().Turnos().size(), 1095u);
     EXPECT_EQ(TextoLitros(tela->AbaLivro->Livro().Total().LitrosGravados), U("10950,000"));
     EXPECT_EQ(tela->AbaLivro->Livro().Total().Divergentes, 0);
+
+    // Its PDF shows the bar too; cancelled, no file is written.
+    bool viuPdf = false;
+    QTimer vigiaPdf;
+    QObject::connect(&vigiaPdf, &QTimer::timeout, [&] {
+        if (viuPdf || !tela->BarraProgresso->isVisible())
+            return;
+        viuPdf = tela->BarraProgresso->text().startsWith(U("PDF: "));
+        QTest::mouseClick(tela->BtCancelar, Qt::LeftButton);
+    });
+    vigiaPdf.start(5);
+    QTest::mouseClick(tela->BtPdf, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([tela] { return !tela->Ocupada(); }, 60000));
+    vigiaPdf.stop();
+    EXPECT_TRUE(viuPdf);
+    EXPECT_EQ(tela->PainelRodape->text(), U("PDF cancelado: nenhum arquivo gravado."));
+    EXPECT_FALSE(QDir(ambiente.PastaExportacao).exists());
     delete tela;
 }
 
