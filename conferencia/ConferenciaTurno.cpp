@@ -52,12 +52,13 @@ TLivroPeriodo::TLivroPeriodo(TConexao& conexao, QString diretorioPrograma)
 
 bool TLivroPeriodo::Abre(const QDate& de, const QDate& ate, const QDateTime& agora) {
     int primeiro = 0;
-    const std::vector<TTurnoConferencia> turnos = m_leitor.TurnosDoPeriodo(de, ate, agora, primeiro);
+    const std::vector<TTurnoConferencia> turnos =
+        m_leitor.TurnosDoPeriodo(de, ate, agora, primeiro);
     // Parts: the shifts whose day falls in each run of days.
     std::vector<std::size_t> inicios;
     for (std::size_t k = std::size_t(primeiro); k < turnos.size(); ++k) {
-        if (inicios.empty() || turnos[inicios.back()].Inicio.date().daysTo(
-                                   turnos[k].Inicio.date()) >= m_diasPorParte)
+        if (inicios.empty() ||
+            turnos[inicios.back()].Inicio.date().daysTo(turnos[k].Inicio.date()) >= m_diasPorParte)
             inicios.push_back(k);
     }
     const int partes = int(inicios.size());
@@ -84,9 +85,9 @@ bool TLivroPeriodo::Abre(const QDate& de, const QDate& ate, const QDateTime& ago
             if (depois)
                 parte.push_back(turnos[j]);
             continuacao.Deslocamento = int(i - antes);
-            TDadosLivro dados = m_leitor.LeParte(
-                std::move(parte), int(antes), continuacao,
-                depois ? turnos[j].Inicio : turnos.back().Fim.addDays(1));
+            TDadosLivro dados =
+                m_leitor.LeParte(std::move(parte), int(antes), continuacao,
+                                 depois ? turnos[j].Inicio : turnos.back().Fim.addDays(1));
             nomePosto = dados.NomePosto;
             std::vector<TLinhaConferencia> daParte = TLivroEncerrantes::Monta(
                 dados.Turnos, dados.Primeiro, dados.Bicos, dados.Capacidade);

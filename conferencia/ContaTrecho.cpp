@@ -363,9 +363,9 @@ void TConta::Situacao() {
     // Honest roundings cancel out; n of them summing beyond 0.02 l x sqrt(n)
     // do not.
     const double arredondamento = double(m_l.Arredondamento) / 1000;
-    if (m_l.Lacunas > 0 && std::abs(arredondamento) > TLivroEncerrantes::Tolerancia *
-                                                              std::sqrt(double(m_l.Lacunas)) +
-                                                          1e-6)
+    if (m_l.Lacunas > 0 &&
+        std::abs(arredondamento) >
+            TLivroEncerrantes::Tolerancia * std::sqrt(double(m_l.Lacunas)) + 1e-6)
         m_l.Avisos.push_back({TTipoAviso::ArredondamentoAcumulado, arredondamento, m_l.Lacunas});
     if (m_l.EntreTurnos)
         m_l.Avisos.push_back({TTipoAviso::EntreTurnos});

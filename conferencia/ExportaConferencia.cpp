@@ -25,13 +25,12 @@ bool PareceFormula(const QString& texto) {
 
 QString CampoCsv(const QString& campo) {
     // A leading apostrophe keeps the text as text.
-    const QString texto = PareceFormula(campo) ? QLatin1Char('\'') + campo : campo;
+    QString texto = PareceFormula(campo) ? QLatin1Char('\'') + campo : campo;
     if (!texto.contains(QLatin1Char(';')) && !texto.contains(QLatin1Char('"')) &&
         !texto.contains(QLatin1Char('\r')) && !texto.contains(QLatin1Char('\n')))
         return texto;
-    QString t = texto;
-    t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + t + QLatin1Char('"');
+    texto.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + texto + QLatin1Char('"');
 }
 
 QByteArray LinhaCsv(const QStringList& campos) {
@@ -105,8 +104,10 @@ QStringList SomasCsv(const TTotalLivro& t) {
 }
 
 QStringList CabecalhosSomas() {
-    return {QStringLiteral("Litros pelo encerrante"), QStringLiteral("Voltas do encerrante (l)"),
-            QStringLiteral("Litros gravados"),        QStringLiteral("Abastecimentos"),
+    return {QStringLiteral("Litros pelo encerrante"),
+            QStringLiteral("Voltas do encerrante (l)"),
+            QStringLiteral("Litros gravados"),
+            QStringLiteral("Abastecimentos"),
             QStringLiteral("Valor pelo preço unitário (R$)"),
             QStringLiteral("Valor cobrado (R$)"),
             QStringLiteral("Cobrado - preço unitário (R$)"),
@@ -126,21 +127,19 @@ QByteArray MovimentoCsv(const TLivroPeriodo& livro) {
     TTotalLivro produto;
     const auto fechaProduto = [&] {
         if (produto.Linhas > 0)
-            csv +=
-                LinhaCsv({DateToStr(produto.Dia), produto.Produto, QString(),
-                          QStringLiteral("Total do produto"), QString(), QString(), QString(),
-                          TextoLitros(produto.LitrosEncerrante),
-                          TextoLitros(produto.LitrosGravados), TextoLitros(produto.Diferenca)});
+            csv += LinhaCsv({DateToStr(produto.Dia), produto.Produto, QString(),
+                             QStringLiteral("Total do produto"), QString(), QString(), QString(),
+                             TextoLitros(produto.LitrosEncerrante),
+                             TextoLitros(produto.LitrosGravados), TextoLitros(produto.Diferenca)});
         produto = TTotalLivro();
     };
     for (const TTotalLivro& m : movimento) {
         if (produto.Linhas > 0 && (produto.Dia != m.Dia || produto.Produto != m.Produto))
             fechaProduto();
         // Calibration pours are not known here: the column stays for the station.
-        csv +=
-            LinhaCsv({DateToStr(m.Dia), m.Produto, m.Tanque, m.CodBico, TextoLitros(m.Abertura),
-                      TextoLitros(m.Fechamento), QString(), TextoLitros(m.LitrosEncerrante),
-                      TextoLitros(m.LitrosGravados), TextoLitros(m.Diferenca)});
+        csv += LinhaCsv({DateToStr(m.Dia), m.Produto, m.Tanque, m.CodBico, TextoLitros(m.Abertura),
+                         TextoLitros(m.Fechamento), QString(), TextoLitros(m.LitrosEncerrante),
+                         TextoLitros(m.LitrosGravados), TextoLitros(m.Diferenca)});
         produto.Dia = m.Dia;
         produto.Produto = m.Produto;
         produto.LitrosEncerrante += m.LitrosEncerrante;

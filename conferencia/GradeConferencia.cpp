@@ -128,7 +128,8 @@ QVariant TModeloLivro::data(const QModelIndex& indice, int papel) const {
             return texto;
         case Qt::ToolTipRole:
             return c == columnCount() - 1 && !texto.isEmpty()
-                       ? QVariant(QString(texto).replace(QStringLiteral("; "), QStringLiteral("\n")))
+                       ? QVariant(
+                             QString(texto).replace(QStringLiteral("; "), QStringLiteral("\n")))
                        : QVariant();
         case Qt::TextAlignmentRole:
             return std::size_t(c) < m_numericas.size() && m_numericas[std::size_t(c)]

@@ -272,11 +272,12 @@ TDadosLivro TLeitorConferencia::Le(std::vector<TTurnoConferencia> turnos, int pr
             if (ultimo == continuacao->Ultimos.cend())
                 continue;
             // Read again when the part's days hold it.
-            const bool lido = std::any_of(
-                b.Abastecimentos.begin(), b.Abastecimentos.end(), [&](const TAbastecimentoLivro& a) {
-                    return a.Registro == ultimo->Registro && a.Momento == ultimo->Momento &&
-                           a.Encerrante == ultimo->Encerrante;
-                });
+            const bool lido = std::any_of(b.Abastecimentos.begin(), b.Abastecimentos.end(),
+                                          [&](const TAbastecimentoLivro& a) {
+                                              return a.Registro == ultimo->Registro &&
+                                                     a.Momento == ultimo->Momento &&
+                                                     a.Encerrante == ultimo->Encerrante;
+                                          });
             if (!lido)
                 b.Abastecimentos.push_back(*ultimo);
         }
@@ -306,7 +307,7 @@ TContinuacao TLeitorConferencia::Continuacao(const std::vector<TTurnoConferencia
     LeLeituras(dados, turnos.front().Inicio.addSecs(-janela), turnos.back().Fim.addSecs(janela));
     TContinuacao c;
     for (TBicoLivro& b : dados.Bicos)
-        c.Leituras.insert(b.CodBico, std::move(b.Leituras));
+        c.Leituras.emplace(b.CodBico, std::move(b.Leituras));
     return c;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QDateTime>
-#include <QString>
 #include <QHash>
 #include <QSet>
+#include <QString>
 #include <functional>
 #include <optional>
 #include <vector>

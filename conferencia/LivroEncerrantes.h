@@ -61,8 +61,8 @@ struct TAbastecimentoLivro {
     // When it ended (Data, Hora), as the clock read it: compared only
     // through Segundos, whatever its time zone.
     QDateTime Momento;
-    qint64 Ordem = 0;   // the concentrator's order, for the same second
-    int Registro = 0;   // the concentrator's register number (MvAbast.Id)
+    qint64 Ordem = 0;  // the concentrator's order, for the same second
+    int Registro = 0;  // the concentrator's register number (MvAbast.Id)
     double Litros = 0;
     // At its end; none where the row holds NULL or 0 (typed in by hand, or
     // from before the concentrator).
@@ -187,7 +187,7 @@ struct TLinhaConferencia {
     TMililitros Arredondamento = 0;  // the part of it in gaps within the tolerance
     int Lacunas = 0;                 // those gaps
     TCentavos DiferencaValor = 0;    // each gap at the price of the fueling next to it
-    bool Divergente = false;    // a cause: "diferença"
+    bool Divergente = false;         // a cause: "diferença"
     TSituacao Situacao = TSituacao::Confere;
     std::vector<TCausa> Causas;
     std::vector<TAviso> Avisos;

@@ -131,8 +131,8 @@ QWidget* TFConferenciaTurno::MontaAbaTurno() {
     LbPeriodo->setObjectName(QStringLiteral("LbPeriodo"));
     layout->addWidget(LbPeriodo);
 
-    GridConferencia = CriaGradeConferencia(CabecalhosTurno(true),
-                                           {30, 70, 68, 68, 80, 62, 60, 50, 58, 56, 56, 54, 56, 66}, aba);
+    GridConferencia = CriaGradeConferencia(
+        CabecalhosTurno(true), {30, 70, 68, 68, 80, 62, 60, 50, 58, 56, 56, 54, 56, 66}, aba);
     GridConferencia->setObjectName(QStringLiteral("GridConferencia"));
     layout->addWidget(GridConferencia, 3);
 
@@ -383,9 +383,8 @@ void TFConferenciaTurno::BtPdfClick() {
         QByteArray pdf;
         try {
             BarraProgresso->setFormat(QStringLiteral("PDF: %p%"));
-            pdf = PdfLivro(livro, agora, [this](int feitos, int total) {
-                return Andamento(feitos, total);
-            });
+            pdf = PdfLivro(livro, agora,
+                           [this](int feitos, int total) { return Andamento(feitos, total); });
         } catch (const ECancelado&) {
             EscondeAndamento();
             PainelRodape->setText(QStringLiteral("PDF cancelado: nenhum arquivo gravado."));

@@ -287,24 +287,24 @@ TSituacao Situacao(const TTotalLivro& t) {
 
 QStringList CabecalhosTurno(bool quebra) {
     const QString q = quebra ? QStringLiteral("\n") : QStringLiteral(" ");
-    return {QStringLiteral("Bico"),
-            QStringLiteral("Descrição"),
-            QStringLiteral("Encerrante") + q + QStringLiteral("inicial"),
-            QStringLiteral("Encerrante") + q + QStringLiteral("final"),
-            QStringLiteral("Origem") + q + QStringLiteral("(inicial / final)"),
-            QStringLiteral("Litros pelo") + q + QStringLiteral("encerrante"),
-            QStringLiteral("Litros") + q + QStringLiteral("gravados"),
-            QStringLiteral("Abasteci-") + (quebra ? q : QString()) + QStringLiteral("mentos"),
-            QStringLiteral("Valor ao") + q + QStringLiteral("preço unit.") + q +
-                QStringLiteral("(R$)"),
-            QStringLiteral("Valor") + q + QStringLiteral("cobrado") + q + QStringLiteral("(R$)"),
-            QStringLiteral("Cobrado -") + q + QStringLiteral("preço unit.") + q +
-                QStringLiteral("(R$)"),
-            QStringLiteral("Diferença") + q + QStringLiteral("(l)"),
-            QStringLiteral("Arredonda-") + (quebra ? q : QString()) + QStringLiteral("mento (l)"),
-            QStringLiteral("Diferença (R$)") + q + QStringLiteral("ao preço do") + q +
-                QStringLiteral("abastecimento vizinho"),
-            QStringLiteral("Causas e") + q + QStringLiteral("observações")};
+    return {
+        QStringLiteral("Bico"),
+        QStringLiteral("Descrição"),
+        QStringLiteral("Encerrante") + q + QStringLiteral("inicial"),
+        QStringLiteral("Encerrante") + q + QStringLiteral("final"),
+        QStringLiteral("Origem") + q + QStringLiteral("(inicial / final)"),
+        QStringLiteral("Litros pelo") + q + QStringLiteral("encerrante"),
+        QStringLiteral("Litros") + q + QStringLiteral("gravados"),
+        QStringLiteral("Abasteci-") + (quebra ? q : QString()) + QStringLiteral("mentos"),
+        QStringLiteral("Valor ao") + q + QStringLiteral("preço unit.") + q + QStringLiteral("(R$)"),
+        QStringLiteral("Valor") + q + QStringLiteral("cobrado") + q + QStringLiteral("(R$)"),
+        QStringLiteral("Cobrado -") + q + QStringLiteral("preço unit.") + q +
+            QStringLiteral("(R$)"),
+        QStringLiteral("Diferença") + q + QStringLiteral("(l)"),
+        QStringLiteral("Arredonda-") + (quebra ? q : QString()) + QStringLiteral("mento (l)"),
+        QStringLiteral("Diferença (R$)") + q + QStringLiteral("ao preço do") + q +
+            QStringLiteral("abastecimento vizinho"),
+        QStringLiteral("Causas e") + q + QStringLiteral("observações")};
 }
 
 QStringList CamposTurno(const TLinhaConferencia& l) {
@@ -318,32 +318,32 @@ QStringList CamposTurno(const TLinhaConferencia& l) {
 }
 
 QStringList CamposTotalTurno(const TTotalLivro& t) {
-    return QStringList{QStringLiteral("Total"),          QString(), QString(), QString(), QString(),
+    return QStringList{QStringLiteral("Total"),        QString(), QString(), QString(), QString(),
                        TextoLitros(t.LitrosEncerrante)} +
            Apuracao(t) + QStringList{Contagem(t, QStringLiteral("bico"), QStringLiteral("bicos"))};
 }
 
 QStringList CabecalhosLivro(bool quebra) {
     const QString q = quebra ? QStringLiteral("\n") : QStringLiteral(" ");
-    return {QStringLiteral("Dia"),
-            QStringLiteral("Turno"),
-            QStringLiteral("Bico"),
-            QStringLiteral("Produto"),
-            QStringLiteral("Abertura"),
-            QStringLiteral("Fechamento"),
-            QStringLiteral("Origem") + q + QStringLiteral("(abertura /") + q +
-                QStringLiteral("fechamento)"),
-            QStringLiteral("Litros pelo") + q + QStringLiteral("encerrante"),
-            QStringLiteral("Litros") + q + QStringLiteral("gravados"),
-            QStringLiteral("Valor ao") + q + QStringLiteral("preço unit.") + q +
-                QStringLiteral("(R$)"),
-            QStringLiteral("Valor") + q + QStringLiteral("cobrado") + q + QStringLiteral("(R$)"),
-            QStringLiteral("Cobrado -") + q + QStringLiteral("preço unit.") + q +
-                QStringLiteral("(R$)"),
-            QStringLiteral("Diferença") + q + QStringLiteral("(l)"),
-            QStringLiteral("Diferença (R$)") + q + QStringLiteral("ao preço do") + q +
-                QStringLiteral("abastecimento vizinho"),
-            QStringLiteral("Causas e") + q + QStringLiteral("observações")};
+    return {
+        QStringLiteral("Dia"),
+        QStringLiteral("Turno"),
+        QStringLiteral("Bico"),
+        QStringLiteral("Produto"),
+        QStringLiteral("Abertura"),
+        QStringLiteral("Fechamento"),
+        QStringLiteral("Origem") + q + QStringLiteral("(abertura /") + q +
+            QStringLiteral("fechamento)"),
+        QStringLiteral("Litros pelo") + q + QStringLiteral("encerrante"),
+        QStringLiteral("Litros") + q + QStringLiteral("gravados"),
+        QStringLiteral("Valor ao") + q + QStringLiteral("preço unit.") + q + QStringLiteral("(R$)"),
+        QStringLiteral("Valor") + q + QStringLiteral("cobrado") + q + QStringLiteral("(R$)"),
+        QStringLiteral("Cobrado -") + q + QStringLiteral("preço unit.") + q +
+            QStringLiteral("(R$)"),
+        QStringLiteral("Diferença") + q + QStringLiteral("(l)"),
+        QStringLiteral("Diferença (R$)") + q + QStringLiteral("ao preço do") + q +
+            QStringLiteral("abastecimento vizinho"),
+        QStringLiteral("Causas e") + q + QStringLiteral("observações")};
 }
 
 QString TurnoDaLinha(const TLinhaConferencia& l, const TTurnoConferencia& turno) {
@@ -440,7 +440,8 @@ std::vector<bool> NumericasTurno() {
     for (int c :
          {TColunaTurno::Inicial, TColunaTurno::Final, TColunaTurno::LitrosEncerrante,
           TColunaTurno::LitrosGravados, TColunaTurno::Abastecimentos, TColunaTurno::ValorGravado,
-          TColunaTurno::ValorCobrado, TColunaTurno::CobradoMenosGravado, TColunaTurno::Diferenca, TColunaTurno::Arredondamento, TColunaTurno::DiferencaValor})
+          TColunaTurno::ValorCobrado, TColunaTurno::CobradoMenosGravado, TColunaTurno::Diferenca,
+          TColunaTurno::Arredondamento, TColunaTurno::DiferencaValor})
         n[std::size_t(c)] = true;
     return n;
 }

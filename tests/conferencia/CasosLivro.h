@@ -745,8 +745,9 @@ inline void Confere(const TCaso& caso, const TLinhaConferencia& l) {
     EXPECT_EQ(Situacao(l), situacao) << CausasEObservacoes(l).toStdString();
     if (!caso.Cobrado.isEmpty()) {
         const QStringList c = CamposTurno(l);
-        EXPECT_EQ((QStringList{c[TColunaTurno::ValorCobrado], c[TColunaTurno::CobradoMenosGravado]}),
-                  caso.Cobrado);
+        EXPECT_EQ(
+            (QStringList{c[TColunaTurno::ValorCobrado], c[TColunaTurno::CobradoMenosGravado]}),
+            caso.Cobrado);
     }
 }
 

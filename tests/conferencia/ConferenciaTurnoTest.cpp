@@ -251,14 +251,17 @@ TEST_F(Conferencia, CsvDoTurnoComONomeDoPosto) {
           "Diferença (R$) ao preço do abastecimento vizinho;Situação;Causas;Observações"),
         U("01;BICO 01 GASOLINA;GASOLINA COMUM;1000,000;último abastecimento antes do turno;;"
           "1020,000;leitura (Tirar Encerrantes);24/12/2024 13:29:00;20,000;0,000;15,000;2;88,49;"
-          "88,48;-0,01;5,000;0,000;29,50;diferença;5,000 l sem nenhum abastecimento (salto do encerrante);"),
+          "88,48;-0,01;5,000;0,000;29,50;diferença;5,000 l sem nenhum abastecimento (salto do "
+          "encerrante);"),
         // An end that is no point: nothing confirms the row.
         U("02;BICO 02 ETANOL;ETANOL HIDRATADO;500,000;início do primeiro abastecimento do turno "
           "(abertura fraca);;512,500;último abastecimento gravado;;12,500;0,000;12,500;1;73,74;"
-          "73,73;-0,01;0,000;0,000;0,00;não conferido;;\"nenhuma leitura fecha o turno; abertura fraca: um "
+          "73,73;-0,01;0,000;0,000;0,00;não conferido;;\"nenhuma leitura fecha o turno; abertura "
+          "fraca: um "
           "abastecimento perdido antes do primeiro não aparece\""),
         U("03;BICO 03 DIESEL;OLEO DIESEL S10;0,000;sem abastecimento;;0,000;sem abastecimento;;"
-          "0,000;0,000;0,000;0;0,00;0,00;0,00;0,000;0,000;0,00;não conferido;;nenhum abastecimento nem "
+          "0,000;0,000;0,000;0;0,00;0,00;0,00;0,000;0,000;0,00;não conferido;;nenhum abastecimento "
+          "nem "
           "leitura: o fechamento não foi conferido"),
         // The total is the sum of the rows as printed: 88,49 + 73,74.
         U("Total;;;;;;;;;32,500;0,000;27,500;3;162,23;162,21;-0,02;5,000;0,000;29,50;diferença"),
@@ -435,33 +438,37 @@ TEST_F(Conferencia, LivroDoPeriodoComAsQuebrasETotais) {
           "30,000|30,000|176,97|176,97|0,00|0,000|0,00| | confere"),
         U("23/12/2024 000008 02 | 500,000|520,000|leitura 23/12 05:59 / leitura 23/12 13:59|"
           "20,000|20,000|117,98|117,98|0,00|0,000|0,00| | confere"),
-        U("23/12/2024 000008 03 | 0,000|0,000|- / -|0,000|0,000|0,00|0,00|0,00|0,000|0,00|") + nada +
-            U(" | não conferido"),
+        U("23/12/2024 000008 03 | 0,000|0,000|- / -|0,000|0,000|0,00|0,00|0,00|0,000|0,00|") +
+            nada + U(" | não conferido"),
         U("23/12/2024 000009 01 | 1030,000|1045,000|leitura 23/12 13:59 / últ. gravado|15,000|"
           "15,000|88,49|88,48|-0,01|0,000|0,00|nenhuma leitura fecha o turno | confere"),
         // Read at 520, then at 515 eight hours later: the counter went back.
         U("23/12/2024 000009 02 | 520,000|515,000|leitura 23/12 13:59 / leitura 23/12 21:59|"
-          "0,000|0,000|0,00|0,00|0,00|0,000|0,00|o encerrante recuou 5,000 l (antes e depois conferidos à "
+          "0,000|0,000|0,00|0,00|0,00|0,000|0,00|o encerrante recuou 5,000 l (antes e depois "
+          "conferidos à "
           "parte) | diferença"),
-        U("23/12/2024 000009 03 | 0,000|0,000|- / -|0,000|0,000|0,00|0,00|0,00|0,000|0,00|") + nada +
-            U(" | não conferido"),
+        U("23/12/2024 000009 03 | 0,000|0,000|- / -|0,000|0,000|0,00|0,00|0,00|0,000|0,00|") +
+            nada + U(" | não conferido"),
         U("24/12/2024 000010 01 | 1045,000|1070,000|últ. antes / leitura 24/12 13:29|25,000|"
-          "20,000|117,98|117,97|-0,01|5,000|29,50|5,000 l sem nenhum abastecimento (salto do encerrante) | diferença"),
+          "20,000|117,98|117,97|-0,01|5,000|29,50|5,000 l sem nenhum abastecimento (salto do "
+          "encerrante) | diferença"),
         // Filed without reading, where the chain stood: a reading.
         U("24/12/2024 000010 02 | 515,000|515,000|leitura 23/12 21:59 / leitura 24/12 13:29|"
           "0,000|0,000|0,00|0,00|0,00|0,000|0,00| | confere"),
-        U("24/12/2024 000010 03 | 0,000|0,000|- / -|0,000|0,000|0,00|0,00|0,00|0,000|0,00|") + nada +
-            U(" | não conferido"),
+        U("24/12/2024 000010 03 | 0,000|0,000|- / -|0,000|0,000|0,00|0,00|0,00|0,000|0,00|") +
+            nada + U(" | não conferido"),
         // Sold after 000010 closed at 13:30 and before 000011 opened at 14:00.
         U("24/12/2024 após 000010 01 | 1070,000|1074,000|leitura 24/12 13:29 / últ. gravado|"
-          "4,000|4,000|23,60|23,59|-0,01|0,000|0,00|litros entre o fim do turno e o início do seguinte | confere"),
-        U("24/12/2024 000011 01 | 1074,000|1074,000|últ. antes / -|0,000|0,000|0,00|0,00|0,00|0,000|0,00|") +
+          "4,000|4,000|23,60|23,59|-0,01|0,000|0,00|litros entre o fim do turno e o início do "
+          "seguinte | confere"),
+        U("24/12/2024 000011 01 | 1074,000|1074,000|últ. antes / "
+          "-|0,000|0,000|0,00|0,00|0,00|0,000|0,00|") +
             nada + U(" | não conferido"),
         U("24/12/2024 000011 02 | 515,000|515,000|leitura 24/12 13:29 / -|0,000|0,000|0,00|"
           "0,00|0,00|0,000|0,00|") +
             nada + U(" | não conferido"),
-        U("24/12/2024 000011 03 | 0,000|0,000|- / -|0,000|0,000|0,00|0,00|0,00|0,000|0,00|") + nada +
-            U(" | não conferido"),
+        U("24/12/2024 000011 03 | 0,000|0,000|- / -|0,000|0,000|0,00|0,00|0,00|0,000|0,00|") +
+            nada + U(" | não conferido"),
     };
     EXPECT_EQ(vistas, esperadas);
     EXPECT_EQ(livro.Divergentes(), 2);
@@ -480,8 +487,9 @@ TEST_F(Conferencia, LivroDoPeriodoComAsQuebrasETotais) {
     ASSERT_EQ(porDia.Linhas().size(), livro.Linhas().size());
     for (std::size_t i = 0; i < livro.Linhas().size(); ++i) {
         const TLinhaConferencia& l = porDia.Linhas()[i];
-        EXPECT_EQ(CamposLivro(l, porDia.Turnos()[std::size_t(l.Turno)]),
-                  CamposLivro(livro.Linhas()[i], livro.Turnos()[std::size_t(livro.Linhas()[i].Turno)]))
+        EXPECT_EQ(
+            CamposLivro(l, porDia.Turnos()[std::size_t(l.Turno)]),
+            CamposLivro(livro.Linhas()[i], livro.Turnos()[std::size_t(livro.Linhas()[i].Turno)]))
             << i;
     }
     // Stopped before its second part: the book it held stays.
@@ -494,18 +502,15 @@ TEST_F(Conferencia, LivroDoPeriodoComAsQuebrasETotais) {
     // Nozzle 01 over the period: the last closing less the first opening.
     const std::vector<TTotalLivro> bicos = livro.PorBico();
     ASSERT_EQ(bicos.size(), 3u);
-    EXPECT_EQ(bicos[0].Fechamento - bicos[0].Abertura + bicos[0].Voltas,
-              bicos[0].LitrosEncerrante);
+    EXPECT_EQ(bicos[0].Fechamento - bicos[0].Abertura + bicos[0].Voltas, bicos[0].LitrosEncerrante);
     EXPECT_EQ(TextoLitros(bicos[0].LitrosGravados), U("69,000"));
     // Each shift on its day, and the litres between two on the first one's.
     const std::vector<TTotalLivro> dias = livro.PorDia();
     ASSERT_EQ(dias.size(), 2u);
-    EXPECT_EQ(
-        TextoLitros(dias[0].LitrosEncerrante) + u' ' + TextoLitros(dias[0].LitrosGravados),
-        U("65,000 65,000"));
-    EXPECT_EQ(
-        TextoLitros(dias[1].LitrosEncerrante) + u' ' + TextoLitros(dias[1].LitrosGravados),
-        U("29,000 24,000"));
+    EXPECT_EQ(TextoLitros(dias[0].LitrosEncerrante) + u' ' + TextoLitros(dias[0].LitrosGravados),
+              U("65,000 65,000"));
+    EXPECT_EQ(TextoLitros(dias[1].LitrosEncerrante) + u' ' + TextoLitros(dias[1].LitrosGravados),
+              U("29,000 24,000"));
 
     // The movement book's columns, calibration left to the station.
     const QString csv = De1252(CsvLivro(livro, Agora));

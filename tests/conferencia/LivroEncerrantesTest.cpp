@@ -137,8 +137,8 @@ TEST(TotaisLivro, SaoASomaDasLinhasImpressas) {
                 const qint64 litros = mililitros(gerador);
                 encerrante += litros;
                 momento = momento.addSecs(700);
-                bico.Abastecimentos.push_back({momento, i, i + 1, double(litros) / 1000,
-                                               double(encerrante) / 1000, preco});
+                bico.Abastecimentos.push_back(
+                    {momento, i, i + 1, double(litros) / 1000, double(encerrante) / 1000, preco});
             }
             bicos.push_back(std::move(bico));
         }

@@ -13,8 +13,8 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
-#include <QProgressBar>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -543,7 +543,7 @@ TEST(GraficoDoPeriodo, UmNomePorDia) {
         for (QDate d = p.De; d <= p.Ate; d = d.addDays(1)) {
             TTotalLivro t;
             t.Dia = d;
-            t.LitrosEncerrante = 1000 * d.day();
+            t.LitrosEncerrante = TMililitros{1000} * d.day();
             t.Divergentes = d == p.Ate.addDays(-10) ? 1 : 0;
             dias.push_back(t);
         }
@@ -576,9 +576,10 @@ TEST(LivroDeUmAno, BarraDeAndamentoECancelar) {
     for (int t = 0; t <= 3 * 365; ++t) {
         const QDateTime de = QDateTime(inicio, QTime(0, 0)).addSecs(qint64(t - 1) * 8 * 3600);
         const QDateTime ate = de.addSecs(8 * 3600 - 1);
-        sql += QStringLiteral("INSERT INTO MvTurno (Controle, CodEmpresa, DtMovimento, HrAbertura, "
-                              "DtTermino, HrTermino, Status) VALUES ('%1', '00', '%2', "
-                              "'30.12.1899 %3', '%4', '30.12.1899 %5', 'F');")
+        sql += QStringLiteral(
+                   "INSERT INTO MvTurno (Controle, CodEmpresa, DtMovimento, HrAbertura, "
+                   "DtTermino, HrTermino, Status) VALUES ('%1', '00', '%2', "
+                   "'30.12.1899 %3', '%4', '30.12.1899 %5', 'F');")
                    .arg(t, 6, 10, QLatin1Char('0'))
                    .arg(de.date().toString(QStringLiteral("dd.MM.yyyy")),
                         de.time().toString(QStringLiteral("HH:mm:ss")),
@@ -586,9 +587,10 @@ TEST(LivroDeUmAno, BarraDeAndamentoECancelar) {
                         ate.time().toString(QStringLiteral("HH:mm:ss")));
         // Nozzle 01 sells 10 l in each shift.
         if (t > 0)
-            sql += QStringLiteral("INSERT INTO MvAbast (Data, Hora, CodBico, Litragem, Valor, "
-                                  "PrecoUnit, Emitido, Id, Sequencia, EncerranteFinal) VALUES "
-                                  "('%1', '%2', '01', 10, 58.99, 5.899, 'N', %3, 1, %4);")
+            sql += QStringLiteral(
+                       "INSERT INTO MvAbast (Data, Hora, CodBico, Litragem, Valor, "
+                       "PrecoUnit, Emitido, Id, Sequencia, EncerranteFinal) VALUES "
+                       "('%1', '%2', '01', 10, 58.99, 5.899, 'N', %3, 1, %4);")
                        .arg(de.date().toString(QStringLiteral("dd.MM.yyyy")),
                             de.addSecs(3600).time().toString(QStringLiteral("HH:mm:ss")))
                        .arg(t)
