@@ -322,6 +322,9 @@ void TLeitorConferencia::PoeLeituras(TDadosLivro& dados, const TContinuacao& c) 
         const auto leituras = c.Leituras.constFind(b.CodBico);
         if (leituras == c.Leituras.cend())
             continue;
+        // And the last reading before them, the chain's point there as the
+        // last fueling before is.
+        const TLeituraLivro* anterior = nullptr;
         for (const TLeituraLivro& l : *leituras) {
             const int turno = l.Turno < 0 ? -1 : l.Turno - c.Deslocamento;
             if (turno >= 0 && turno < quantos) {
@@ -333,7 +336,13 @@ void TLeitorConferencia::PoeLeituras(TDadosLivro& dados, const TContinuacao& c) 
             if (s >= de && s <= ate) {
                 b.Leituras.push_back(l);
                 b.Leituras.back().Turno = -1;
+            } else if (s < de && LeituraValida(l) && (!anterior || l.Momento > anterior->Momento)) {
+                anterior = &l;
             }
+        }
+        if (anterior) {
+            b.Leituras.push_back(*anterior);
+            b.Leituras.back().Turno = -1;
         }
     }
 }

@@ -527,6 +527,59 @@ TEST_F(Conferencia, LivroDoPeriodoComAsQuebrasETotais) {
         EXPECT_TRUE(csv.contains(trecho)) << trecho.toStdString() << "\n" << csv.toStdString();
 }
 
+// Twenty days of three shifts after the fixture's: a nozzle that sells on
+// the first day and on the last only, one that sold only before the period,
+// one that never sold, a reading now and then, a litre jump on day 12. A
+// part at a time, whatever its length, each looking back only to the day
+// before it, gives the book made in one piece.
+TEST_F(Conferencia, LivroPorPartesIgualAoInteiro) {
+    QString sql;
+    for (int t = 0; t < 60; ++t) {
+        const QDateTime de =
+            QDateTime(QDate(2025, 1, 1), QTime(6, 0)).addSecs(qint64(t) * 8 * 3600);
+        const QDateTime ate = de.addSecs(qint64{8} * 3600);
+        sql += QStringLiteral(
+                   "INSERT INTO MvTurno (Controle, CodEmpresa, DtMovimento, HrAbertura, "
+                   "DtTermino, HrTermino, Status) VALUES ('%1', '00', '%2', "
+                   "'30.12.1899 %3', '%4', '30.12.1899 %5', 'F');")
+                   .arg(QStringLiteral("1%1").arg(t, 5, 10, QLatin1Char('0')),
+                        de.date().toString(QStringLiteral("dd.MM.yyyy")),
+                        de.time().toString(QStringLiteral("HH:mm:ss")),
+                        ate.date().toString(QStringLiteral("dd.MM.yyyy")),
+                        ate.time().toString(QStringLiteral("HH:mm:ss")));
+    }
+    ExecutaSql(Banco, sql + QStringLiteral("COMMIT;"));
+    Abastece("01", {{"01.01.2025 07:00:00", 10, 2010},
+                    {"01.01.2025 08:00:00", 5, 2015},
+                    {"12.01.2025 10:00:00", 5, 2030},
+                    {"20.01.2025 09:00:00", 20, 2050}});
+    Abastece("02", {{"20.12.2024 09:00:00", 20, 520}});
+    Le("100003", "01", 0, 2015, "02.01.2025 05:59:00");
+    Le("100040", "02", 0, 520, "14.01.2025 13:59:00");
+    TLivroPeriodo inteiro(Conexao, Programa());
+    inteiro.DefineDiasPorParte(100);
+    ASSERT_TRUE(inteiro.Abre(QDate(2025, 1, 1), QDate(2025, 1, 20), Agora));
+    ASSERT_EQ(inteiro.Turnos().size(), 60u);
+    EXPECT_EQ(TextoLitros(inteiro.Total().LitrosGravados), U("40,000"));
+    EXPECT_EQ(inteiro.Divergentes(), 1);
+    const auto campos = [](const TLivroPeriodo& livro) {
+        QStringList todas;
+        for (const TLinhaConferencia& l : livro.Linhas())
+            todas << CamposLivro(l, livro.Turnos()[std::size_t(l.Turno)]).join(u'|');
+        return todas;
+    };
+    for (int dias : {1, 3, 7}) {
+        TLivroPeriodo porPartes(Conexao, Programa());
+        porPartes.DefineDiasPorParte(dias);
+        ASSERT_TRUE(porPartes.Abre(QDate(2025, 1, 1), QDate(2025, 1, 20), Agora));
+        const QStringList partes = campos(porPartes);
+        const QStringList todo = campos(inteiro);
+        ASSERT_EQ(partes.size(), todo.size()) << dias;
+        for (qsizetype i = 0; i < todo.size(); ++i)
+            EXPECT_EQ(partes[i], todo[i]) << dias << " dias, linha " << i;
+    }
+}
+
 TEST(Exportacao, NomeSeguroENuncaSobrescreve) {
     QTemporaryDir raiz;
     const QString pasta = raiz.filePath(QStringLiteral("a/Conferencias"));
