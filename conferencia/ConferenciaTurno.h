@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -61,15 +62,29 @@ class TConferenciaTurno final {
 // The book of readings over a period: every shift whose day is in it, each
 // nozzle's opening and closing, litres by totalizer and stored, and every
 // break in the chain.
+//
+// A long period is read and reckoned a few days at a time, each part from
+// the day before its first shift (the index on MvAbast's Data serves it),
+// so what is held at once is bounded by the nozzles and the days, not by
+// the fuelings.
 class TLivroPeriodo final {
   public:
+    // The days of shifts one part reads.
+    static constexpr int DiasPorParte = 7;
+
     TLivroPeriodo(TConexao& conexao, QString diretorioPrograma);
 
     void DefineProgresso(std::function<void(const QString&)> progresso) {
         m_leitor.DefineProgresso(std::move(progresso));
     }
+    // Told before each part and at the end (done, of how many); false stops.
+    void DefineAndamento(std::function<bool(int, int)> andamento) {
+        m_andamento = std::move(andamento);
+    }
+    void DefineDiasPorParte(int dias) { m_diasPorParte = std::max(1, dias); }
 
-    void Abre(const QDate& de, const QDate& ate, const QDateTime& agora);
+    // False where the progress stopped it: the book is then as it was.
+    bool Abre(const QDate& de, const QDate& ate, const QDateTime& agora);
 
     const QDate& De() const { return m_de; }
     const QDate& Ate() const { return m_ate; }
@@ -88,6 +103,8 @@ class TLivroPeriodo final {
 
   private:
     TLeitorConferencia m_leitor;
+    std::function<bool(int, int)> m_andamento;
+    int m_diasPorParte = DiasPorParte;
     QDate m_de;
     QDate m_ate;
     std::vector<TTurnoConferencia> m_turnos;

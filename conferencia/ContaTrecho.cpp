@@ -42,6 +42,9 @@ class TConta {
 
   private:
     double Preco(const TElo& e) const { return m_bico.Abastecimentos[std::size_t(e.Indice)].Preco; }
+    const TAbastecimentoLivro& Abastecimento(const TElo& e) const {
+        return m_bico.Abastecimentos[std::size_t(e.Indice)];
+    }
     const TLeituraLivro& Leitura(const TElo& e) const {
         return m_bico.Leituras[std::size_t(e.Indice)];
     }
@@ -53,7 +56,9 @@ class TConta {
     void Abertura();
     void Fechamento();
     void Passo(const TElo& e, bool ultimo);
-    void Julga(double g, double precoDepois, bool agora, double voltaAntes);
+    void Julga(double g, TMililitros gml, double precoDepois, bool agora, double voltaAntes);
+    // Stored litres at their price, and what the pump charged for them.
+    void Grava(TMililitros litros, double preco, TCentavos cobrado);
     void ForaDaCorrente();
     void Situacao();
 
@@ -71,7 +76,10 @@ class TConta {
     int m_corrida = 0;
     double m_volta = 0;
     bool m_primeiroPasso = true;
-    double m_movimento = 0;
+    TMililitros m_movimento = 0;
+    // In millionths of a real, rounded to the cent once the row is done.
+    qint64 m_valorGravado = 0;
+    qint64 m_diferencaValor = 0;
     double m_precoAntes = 0;
     double m_precoDepois = 0;
 };
@@ -105,6 +113,8 @@ TLinhaConferencia TConta::Linha() {
     ForaDaCorrente();
     m_l.LitrosEncerrante = m_movimento;
     m_l.Diferenca = m_l.LitrosEncerrante - m_l.LitrosGravados;
+    m_l.ValorGravado = CentavosDe(m_valorGravado);
+    m_l.DiferencaValor = CentavosDe(m_diferencaValor);
     Situacao();
     return m_l;
 }
@@ -118,7 +128,7 @@ void TConta::Abertura() {
         m_ponto = valor;
         m_corrida = e.Corrida;
         m_volta = e.Volta;
-        m_l.Abertura = mostrado;
+        m_l.Abertura = Mililitros(mostrado);
     };
     if (m_trecho.De.Leitura >= 0 || m_de > 0) {
         const int i = m_trecho.De.Leitura >= 0 ? m_trecho.De.Leitura : m_de - 1;
@@ -167,22 +177,23 @@ void TConta::Passo(const TElo& e, bool ultimo) {
     }
     const double voltaAntes = m_volta;
     if (e.Volta > m_volta) {
-        m_l.Voltas += e.Volta - m_volta;
+        m_l.Voltas += Mililitros(e.Volta - m_volta);
         Avisa(m_l.Avisos, {TTipoAviso::Volta});
         m_volta = e.Volta;
     }
     const double g = e.Inicio - m_ponto;
+    const TMililitros gml = Mililitros(e.Inicio) - Mililitros(m_ponto);
     const double preco = EhAbastecimento(e) ? Preco(e) : 0;
-    Julga(g, preco, false, voltaAntes);
+    Julga(g, gml, preco, false, voltaAntes);
     if (m_primeiroPasso && EhAbastecimento(e) && m_l.OrigemAbertura == TOrigem::Leitura &&
         std::abs(g) > Tol)
         Avisa(m_l.Avisos, {TTipoAviso::InicioForaDaLeitura, g});
     m_primeiroPasso = false;
-    m_movimento += g + (e.Fim - e.Inicio);
+    m_movimento += gml + Mililitros(e.Fim) - Mililitros(e.Inicio);
     m_ponto = e.Fim;
     if (EhAbastecimento(e)) {
-        m_l.LitrosGravados += e.Litros;
-        m_l.ValorGravado += e.Litros * preco;
+        // A fueling cut by a reading is charged where it ends.
+        Grava(Mililitros(e.Litros), preco, e.Conta ? Abastecimento(e).Cobrado : 0);
         m_l.Abastecimentos += e.Conta ? 1 : 0;
         m_precoAntes = preco;
         if (e.Tipo == TElo::TTipo::SemEncerrante)
@@ -202,10 +213,10 @@ void TConta::Fechamento() {
             m_ponto = e.Fim;
             m_corrida = e.Corrida;
             m_volta = e.Volta;
-            m_l.Abertura = e.FimMostrado();
+            m_l.Abertura = Mililitros(e.FimMostrado());
         }
         Passo(e, true);
-        m_l.Fechamento = e.FimMostrado();
+        m_l.Fechamento = Mililitros(e.FimMostrado());
         m_l.OrigemFechamento = TOrigem::Leitura;
         m_l.MomentoFechamento = e.Momento;
         if (e.Durante && m_ate > m_de && EhAbastecimento(m_elos[std::size_t(m_ate - 1)]))
@@ -220,23 +231,24 @@ void TConta::Fechamento() {
         if (!m_temPonto) {
             m_temPonto = true;
             m_ponto = *m_bico.LidoAgora;
-            m_l.Abertura = *m_bico.LidoAgora;
+            m_l.Abertura = Mililitros(*m_bico.LidoAgora);
         }
         const double agora = *m_bico.LidoAgora + m_volta;
         const double g = agora - m_ponto;
+        const TMililitros gml = Mililitros(agora) - Mililitros(m_ponto);
         if (g < -Tol) {
             Acumula(m_l.Causas, {TTipoCausa::Recuo, -g});
         } else {
-            Julga(g, 0, true, m_volta);
-            m_movimento += g;
+            Julga(g, gml, 0, true, m_volta);
+            m_movimento += gml;
         }
-        m_l.Fechamento = *m_bico.LidoAgora;
+        m_l.Fechamento = Mililitros(*m_bico.LidoAgora);
         m_l.OrigemFechamento = TOrigem::LeituraAgora;
         return;
     }
     if (m_ate > m_de) {
         const TElo& e = m_elos[std::size_t(m_ate - 1)];
-        m_l.Fechamento = e.FimMostrado();
+        m_l.Fechamento = Mililitros(e.FimMostrado());
         if (e.Tipo == TElo::TTipo::Leitura) {
             m_l.OrigemFechamento = TOrigem::Leitura;
             m_l.MomentoFechamento = e.Momento;
@@ -250,7 +262,13 @@ void TConta::Fechamento() {
 
 // A gap of `g` litres of the totalizer from the point where the chain
 // stands (before the wraps of `voltaAntes`) that no fueling covers.
-void TConta::Julga(double g, double precoDepois, bool agora, double voltaAntes) {
+void TConta::Grava(TMililitros litros, double preco, TCentavos cobrado) {
+    m_l.LitrosGravados += litros;
+    m_valorGravado += litros * Milesimos(preco);
+    m_l.ValorCobrado += cobrado;
+}
+
+void TConta::Julga(double g, TMililitros gml, double precoDepois, bool agora, double voltaAntes) {
     double preco = m_bico.PrecoAtual;
     for (double p : {m_precoAntes, precoDepois, m_precoDepois}) {
         if (p > 0) {
@@ -258,9 +276,9 @@ void TConta::Julga(double g, double precoDepois, bool agora, double voltaAntes) 
             break;
         }
     }
-    m_l.DiferencaValor += g * preco;
+    m_diferencaValor += gml * Milesimos(preco);
     if (std::abs(g) <= Tol) {
-        m_l.Arredondamento += g;
+        m_l.Arredondamento += gml;
         m_l.Lacunas += 1;
         return;
     }
@@ -271,19 +289,21 @@ void TConta::Julga(double g, double precoDepois, bool agora, double voltaAntes) 
     // Records not in MvAbast whose totalizer falls in the gap, on either
     // side of a wrap in it.
     double explicado = 0;
+    TMililitros explicadoMl = 0;
     for (const TRegistroForaDoBanco& r : m_bico.ForaDoBanco) {
         for (double e : {r.Encerrante + voltaAntes, r.Encerrante + m_volta}) {
             if (e > m_ponto + Tol && e <= m_ponto + g + Tol) {
                 Acumula(m_l.Causas,
                         {r.Retido ? TTipoCausa::Retido : TTipoCausa::Diario, r.Litros, 1});
                 explicado += r.Litros;
+                explicadoMl += Mililitros(r.Litros);
                 break;
             }
         }
     }
     const double resto = g - explicado;
     if (std::abs(resto) <= Tol)
-        m_l.Arredondamento += resto;
+        m_l.Arredondamento += gml - explicadoMl;
     else if (resto < 0)
         Acumula(m_l.Causas, {TTipoCausa::NaoIdentificada, resto});
     else
@@ -299,10 +319,9 @@ void TConta::ForaDaCorrente() {
         if (!NoTrecho(copia.Momento))
             continue;
         const TAbastecimentoLivro& original = m_bico.Abastecimentos[std::size_t(r.Original)];
-        m_l.LitrosGravados += copia.Litros;
-        m_l.ValorGravado += copia.Litros * copia.Preco;
+        Grava(Mililitros(copia.Litros), copia.Preco, copia.Cobrado);
         m_l.Abastecimentos += 1;
-        m_l.DiferencaValor -= copia.Litros * copia.Preco;
+        m_diferencaValor -= Mililitros(copia.Litros) * Milesimos(copia.Preco);
         Acumula(m_l.Causas, {TTipoCausa::Repetido, copia.Litros, 1, original.Registro,
                              original.Momento, copia.Momento});
     }
@@ -310,10 +329,9 @@ void TConta::ForaDaCorrente() {
         const TAbastecimentoLivro& a = m_bico.Abastecimentos[std::size_t(s.Indice)];
         if (!NoTrecho(a.Momento))
             continue;
-        m_l.LitrosGravados += s.Litros;
-        m_l.ValorGravado += s.Litros * a.Preco;
+        Grava(Mililitros(s.Litros), a.Preco, s.Inteiro ? a.Cobrado : 0);
         m_l.Abastecimentos += s.Inteiro ? 1 : 0;
-        m_l.DiferencaValor -= s.Litros * a.Preco;
+        m_diferencaValor -= Mililitros(s.Litros) * Milesimos(a.Preco);
         Acumula(m_l.Causas, {TTipoCausa::NaoIdentificada, -s.Litros});
     }
 }
@@ -344,11 +362,11 @@ void TConta::Situacao() {
     m_l.Avisos.insert(m_l.Avisos.begin(), m_pontas.begin(), m_pontas.end());
     // Honest roundings cancel out; n of them summing beyond 0.02 l x sqrt(n)
     // do not.
+    const double arredondamento = double(m_l.Arredondamento) / 1000;
     if (m_l.Lacunas > 0 &&
-        std::abs(m_l.Arredondamento) >
+        std::abs(arredondamento) >
             TLivroEncerrantes::Tolerancia * std::sqrt(double(m_l.Lacunas)) + 1e-6)
-        m_l.Avisos.push_back(
-            {TTipoAviso::ArredondamentoAcumulado, m_l.Arredondamento, m_l.Lacunas});
+        m_l.Avisos.push_back({TTipoAviso::ArredondamentoAcumulado, arredondamento, m_l.Lacunas});
     if (m_l.EntreTurnos)
         m_l.Avisos.push_back({TTipoAviso::EntreTurnos});
     m_l.Divergente = !m_l.Causas.empty();

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "base/ArquivoInteiro.h"
 #include "base/Erro.h"
@@ -14,13 +15,22 @@
 
 namespace {
 
-QString CampoCsv(const QString& texto) {
+// A free text a spreadsheet would read as a formula: "=", "+", "-", "@", or
+// a tab or a return before one. A number, "-5,000", is no formula.
+bool PareceFormula(const QString& texto) {
+    static const QRegularExpression numero(QStringLiteral("^-?[0-9]+([.,][0-9]+)?$"));
+    return !texto.isEmpty() && QStringLiteral("=+-@\t\r").contains(texto.front()) &&
+           !numero.match(texto).hasMatch();
+}
+
+QString CampoCsv(const QString& campo) {
+    // A leading apostrophe keeps the text as text.
+    QString texto = PareceFormula(campo) ? QLatin1Char('\'') + campo : campo;
     if (!texto.contains(QLatin1Char(';')) && !texto.contains(QLatin1Char('"')) &&
         !texto.contains(QLatin1Char('\r')) && !texto.contains(QLatin1Char('\n')))
         return texto;
-    QString t = texto;
-    t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + t + QLatin1Char('"');
+    texto.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + texto + QLatin1Char('"');
 }
 
 QByteArray LinhaCsv(const QStringList& campos) {
@@ -61,7 +71,9 @@ QStringList CabecalhosCsv(bool livro) {
             QStringLiteral("Voltas do encerrante (l)"),
             QStringLiteral("Litros gravados"),
             QStringLiteral("Abastecimentos"),
-            QStringLiteral("Valor gravado (R$)"),
+            QStringLiteral("Valor pelo preço unitário (R$)"),
+            QStringLiteral("Valor cobrado (R$)"),
+            QStringLiteral("Cobrado - preço unitário (R$)"),
             QStringLiteral("Diferença (l)"),
             QStringLiteral("Arredondamento (l)"),
             QStringLiteral("Diferença (R$) ao preço do abastecimento vizinho"),
@@ -74,28 +86,34 @@ QStringList CamposCsv(const TLinhaConferencia& l) {
     return QStringList{l.CodBico,
                        l.Descricao,
                        l.Produto,
-                       FormataLitros(l.Abertura),
+                       TextoLitros(l.Abertura),
                        TextoOrigem(l.OrigemAbertura),
                        MomentoLeitura(l.MomentoAbertura),
-                       FormataLitros(l.Fechamento),
+                       TextoLitros(l.Fechamento),
                        TextoOrigem(l.OrigemFechamento),
                        MomentoLeitura(l.MomentoFechamento),
-                       FormataLitros(l.LitrosEncerrante),
-                       FormataLitros(l.Voltas)} +
+                       TextoLitros(l.LitrosEncerrante),
+                       TextoLitros(l.Voltas)} +
            Apuracao(l) +
            QStringList{Situacao(l), TextosCausas(l).join(QStringLiteral("; ")),
                        TextosAvisos(l).join(QStringLiteral("; "))};
 }
 
 QStringList SomasCsv(const TTotalLivro& t) {
-    return QStringList{FormataLitros(t.LitrosEncerrante), FormataLitros(t.Voltas)} + Apuracao(t);
+    return QStringList{TextoLitros(t.LitrosEncerrante), TextoLitros(t.Voltas)} + Apuracao(t);
 }
 
 QStringList CabecalhosSomas() {
-    return {QStringLiteral("Litros pelo encerrante"), QStringLiteral("Voltas do encerrante (l)"),
-            QStringLiteral("Litros gravados"),        QStringLiteral("Abastecimentos"),
-            QStringLiteral("Valor gravado (R$)"),     QStringLiteral("Diferença (l)"),
-            QStringLiteral("Arredondamento (l)"),     QStringLiteral("Diferença (R$)")};
+    return {QStringLiteral("Litros pelo encerrante"),
+            QStringLiteral("Voltas do encerrante (l)"),
+            QStringLiteral("Litros gravados"),
+            QStringLiteral("Abastecimentos"),
+            QStringLiteral("Valor pelo preço unitário (R$)"),
+            QStringLiteral("Valor cobrado (R$)"),
+            QStringLiteral("Cobrado - preço unitário (R$)"),
+            QStringLiteral("Diferença (l)"),
+            QStringLiteral("Arredondamento (l)"),
+            QStringLiteral("Diferença (R$)")};
 }
 
 QByteArray MovimentoCsv(const TLivroPeriodo& livro) {
@@ -109,21 +127,19 @@ QByteArray MovimentoCsv(const TLivroPeriodo& livro) {
     TTotalLivro produto;
     const auto fechaProduto = [&] {
         if (produto.Linhas > 0)
-            csv +=
-                LinhaCsv({DateToStr(produto.Dia), produto.Produto, QString(),
-                          QStringLiteral("Total do produto"), QString(), QString(), QString(),
-                          FormataLitros(produto.LitrosEncerrante),
-                          FormataLitros(produto.LitrosGravados), FormataLitros(produto.Diferenca)});
+            csv += LinhaCsv({DateToStr(produto.Dia), produto.Produto, QString(),
+                             QStringLiteral("Total do produto"), QString(), QString(), QString(),
+                             TextoLitros(produto.LitrosEncerrante),
+                             TextoLitros(produto.LitrosGravados), TextoLitros(produto.Diferenca)});
         produto = TTotalLivro();
     };
     for (const TTotalLivro& m : movimento) {
         if (produto.Linhas > 0 && (produto.Dia != m.Dia || produto.Produto != m.Produto))
             fechaProduto();
         // Calibration pours are not known here: the column stays for the station.
-        csv +=
-            LinhaCsv({DateToStr(m.Dia), m.Produto, m.Tanque, m.CodBico, FormataLitros(m.Abertura),
-                      FormataLitros(m.Fechamento), QString(), FormataLitros(m.LitrosEncerrante),
-                      FormataLitros(m.LitrosGravados), FormataLitros(m.Diferenca)});
+        csv += LinhaCsv({DateToStr(m.Dia), m.Produto, m.Tanque, m.CodBico, TextoLitros(m.Abertura),
+                         TextoLitros(m.Fechamento), QString(), TextoLitros(m.LitrosEncerrante),
+                         TextoLitros(m.LitrosGravados), TextoLitros(m.Diferenca)});
         produto.Dia = m.Dia;
         produto.Produto = m.Produto;
         produto.LitrosEncerrante += m.LitrosEncerrante;
@@ -236,8 +252,8 @@ QByteArray CsvLivro(const TLivroPeriodo& livro, const QDateTime& geradoEm) {
                                 QStringLiteral("Último fechamento")} +
                     CabecalhosSomas() + QStringList{QStringLiteral("Turnos com diferença")});
     for (const TTotalLivro& t : livro.PorBico())
-        csv += LinhaCsv(QStringList{t.CodBico, t.Descricao, t.Produto, FormataLitros(t.Abertura),
-                                    FormataLitros(t.Fechamento)} +
+        csv += LinhaCsv(QStringList{t.CodBico, t.Descricao, t.Produto, TextoLitros(t.Abertura),
+                                    TextoLitros(t.Fechamento)} +
                         SomasCsv(t) + QStringList{QString::number(t.Divergentes)});
     csv += "\r\n" + LinhaCsv({QStringLiteral("Totais por produto")});
     csv += LinhaCsv(QStringList{QStringLiteral("Produto")} + CabecalhosSomas());
@@ -271,8 +287,10 @@ QByteArray PdfTurno(const TConferenciaTurno& c, const QDateTime& conferidoEm) {
     return GeraPdf(r);
 }
 
-QByteArray PdfLivro(const TLivroPeriodo& livro, const QDateTime& geradoEm) {
+QByteArray PdfLivro(const TLivroPeriodo& livro, const QDateTime& geradoEm,
+                    const std::function<bool(int, int)>& andamento) {
     TRelatorioPdf r;
+    r.Andamento = andamento;
     r.Titulo = QStringLiteral("Livro de Encerrantes de ") + DateToStr(livro.De()) +
                QStringLiteral(" a ") + DateToStr(livro.Ate());
     if (!livro.NomePosto().isEmpty())

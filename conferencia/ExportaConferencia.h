@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <functional>
 
 class TConferenciaTurno;
 class TLivroPeriodo;
@@ -30,4 +31,7 @@ QString NomeExportacaoLivro(const QDate& de, const QDate& ate, const QDateTime& 
 QByteArray CsvTurno(const TConferenciaTurno& conferencia, const QDateTime& conferidoEm);
 QByteArray CsvLivro(const TLivroPeriodo& livro, const QDateTime& geradoEm);
 QByteArray PdfTurno(const TConferenciaTurno& conferencia, const QDateTime& conferidoEm);
-QByteArray PdfLivro(const TLivroPeriodo& livro, const QDateTime& geradoEm);
+// `andamento`: told as the rows are laid out and drawn (done, of how many);
+// false stops it with ECancelado.
+QByteArray PdfLivro(const TLivroPeriodo& livro, const QDateTime& geradoEm,
+                    const std::function<bool(int, int)>& andamento = {});

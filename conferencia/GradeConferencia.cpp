@@ -1,6 +1,8 @@
 #include "conferencia/GradeConferencia.h"
 
+#include <QFont>
 #include <QHeaderView>
+#include <QTableView>
 #include <QTableWidget>
 
 #include "screens/GradeBicos.h"
@@ -83,4 +85,120 @@ bool LinhaVermelha(const QTableWidget* grade, int linha) {
 bool LinhaAmarela(const QTableWidget* grade, int linha) {
     const QTableWidgetItem* item = grade->item(linha, 0);
     return item != nullptr && item->background().color() == FundoAviso;
+}
+
+void TModeloLivro::Define(const std::vector<TLinhaConferencia>* linhas,
+                          const std::vector<TTurnoConferencia>* turnos) {
+    beginResetModel();
+    m_linhas = linhas;
+    m_turnos = turnos;
+    m_totais = linhas && turnos ? TotaisDoLivro(*linhas, *turnos) : std::vector<TLinhaTabela>();
+    m_guardada = -1;
+    endResetModel();
+}
+
+const TLinhaTabela& TModeloLivro::Linha(int linha) const {
+    const int livro = m_linhas ? int(m_linhas->size()) : 0;
+    if (linha >= livro)
+        return m_totais[std::size_t(linha - livro)];
+    if (linha != m_guardada) {
+        const TLinhaConferencia& l = (*m_linhas)[std::size_t(linha)];
+        m_linha = LinhaLivro(l, (*m_turnos)[std::size_t(l.Turno)]);
+        m_guardada = linha;
+    }
+    return m_linha;
+}
+
+int TModeloLivro::rowCount(const QModelIndex& pai) const {
+    return pai.isValid() ? 0 : int((m_linhas ? m_linhas->size() : 0) + m_totais.size());
+}
+
+int TModeloLivro::columnCount(const QModelIndex& pai) const {
+    return pai.isValid() ? 0 : int(m_cabecalhos.size());
+}
+
+QVariant TModeloLivro::data(const QModelIndex& indice, int papel) const {
+    if (!indice.isValid() || indice.row() >= rowCount())
+        return {};
+    const TLinhaTabela& l = Linha(indice.row());
+    const int c = indice.column();
+    const QString texto = c < l.Campos.size() ? l.Campos[c] : QString();
+    switch (papel) {
+        case Qt::DisplayRole:
+            return texto;
+        case Qt::ToolTipRole:
+            return c == columnCount() - 1 && !texto.isEmpty()
+                       ? QVariant(
+                             QString(texto).replace(QStringLiteral("; "), QStringLiteral("\n")))
+                       : QVariant();
+        case Qt::TextAlignmentRole:
+            return std::size_t(c) < m_numericas.size() && m_numericas[std::size_t(c)]
+                       ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
+                       : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
+        case Qt::ForegroundRole:
+            return l.Estilo == TEstiloLinha::Vermelha ? QVariant(VermelhoConferencia) : QVariant();
+        case Qt::BackgroundRole:
+            if (l.Estilo == TEstiloLinha::Vermelha)
+                return FundoVermelho;
+            if (l.Estilo == TEstiloLinha::Aviso)
+                return FundoAviso;
+            return {};
+        case Qt::FontRole:
+            if (l.Estilo == TEstiloLinha::Total) {
+                QFont negrito;
+                negrito.setBold(true);
+                return negrito;
+            }
+            return {};
+        default:
+            return {};
+    }
+}
+
+QVariant TModeloLivro::headerData(int secao, Qt::Orientation orientacao, int papel) const {
+    if (orientacao == Qt::Horizontal && papel == Qt::DisplayRole && secao < m_cabecalhos.size())
+        return m_cabecalhos[secao];
+    return QAbstractTableModel::headerData(secao, orientacao, papel);
+}
+
+QTableView* CriaGradeLivro(TModeloLivro* modelo, const std::vector<int>& larguras, QWidget* pai) {
+    auto* grade = new QTableView(pai);
+    grade->setModel(modelo);
+    grade->setWordWrap(true);
+    grade->setShowGrid(true);
+    grade->setFrameShape(QFrame::StyledPanel);
+    grade->verticalHeader()->setVisible(false);
+    grade->horizontalHeader()->setHighlightSections(false);
+    grade->horizontalHeader()->setFixedHeight(46);
+    grade->horizontalHeader()->setStretchLastSection(true);
+    for (std::size_t c = 0; c < larguras.size(); ++c)
+        grade->setColumnWidth(int(c), larguras[c]);
+    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grade->setSelectionMode(QAbstractItemView::SingleSelection);
+    return grade;
+}
+
+void AjustaGradeLivro(QTableView* grade) {
+    // Measuring each row asks for every cell: past a few thousand rows they
+    // keep a height of three lines, the whole text in the tooltip.
+    constexpr int MaximoMedidas = 5000;
+    const auto* modelo = static_cast<const TModeloLivro*>(grade->model());
+    const int linhas = modelo->rowCount();
+    grade->clearSpans();
+    grade->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grade->verticalHeader()->setDefaultSectionSize(grade->fontMetrics().lineSpacing() * 3 + 4);
+    const int colunas = modelo->columnCount();
+    for (int i = modelo->LinhasDoLivro(); i < linhas; ++i) {
+        const TLinhaTabela& l = modelo->Linha(i);
+        // A total's title runs over the empty cells after it.
+        int vazias = 0;
+        while (1 + vazias < l.Campos.size() && l.Campos[1 + vazias].isEmpty() &&
+               1 + vazias < colunas - 1)
+            ++vazias;
+        if (vazias > 0)
+            grade->setSpan(i, 0, 1, 1 + vazias);
+    }
+    if (linhas <= MaximoMedidas)
+        grade->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 }

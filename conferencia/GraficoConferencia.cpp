@@ -7,6 +7,7 @@
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QPainter>
+#include <QSet>
 #include <QValueAxis>
 #include <algorithm>
 
@@ -74,24 +75,34 @@ QChart* GraficoPorBico(const std::vector<TLinhaConferencia>& linhas) {
     for (const TLinhaConferencia& l : linhas) {
         // A nozzle that does not agree is marked under its bars too.
         bicos << (l.Divergente ? l.CodBico + QLatin1Char('!') : l.CodBico);
-        encerrante.push_back(l.LitrosEncerrante);
-        gravados.push_back(l.LitrosGravados);
+        encerrante.push_back(double(l.LitrosEncerrante) / 1000);
+        gravados.push_back(double(l.LitrosGravados) / 1000);
     }
     return Grafico(QStringLiteral("Litros por bico: pelo encerrante e gravados"), bicos, encerrante,
                    gravados);
 }
 
 QChart* GraficoPorDia(const std::vector<TTotalLivro>& dias) {
+    // The shortest name that tells every day apart: the axis keeps one bar
+    // per name, so a name given twice would shift the bars after it. The
+    // period is in the title.
+    QString formato;
+    for (const char* f : {"d", "d/M", "d/M/yy"}) {
+        formato = QString::fromLatin1(f);
+        QSet<QString> vistos;
+        for (const TTotalLivro& d : dias)
+            vistos.insert(d.Dia.toString(formato));
+        if (vistos.size() == qsizetype(dias.size()))
+            break;
+    }
     QStringList rotulos;
     std::vector<double> encerrante;
     std::vector<double> gravados;
     for (const TTotalLivro& d : dias) {
-        // The day alone fits a month side by side; the period is in the title.
-        const QString dia =
-            d.Dia.toString(dias.size() > 31 ? QStringLiteral("d/M") : QStringLiteral("d"));
+        const QString dia = d.Dia.toString(formato);
         rotulos << (d.Divergentes > 0 ? dia + QLatin1Char('!') : dia);
-        encerrante.push_back(d.LitrosEncerrante);
-        gravados.push_back(d.LitrosGravados);
+        encerrante.push_back(double(d.LitrosEncerrante) / 1000);
+        gravados.push_back(double(d.LitrosGravados) / 1000);
     }
     return Grafico(QStringLiteral("Litros por dia: pelo encerrante e gravados"), rotulos,
                    encerrante, gravados);

@@ -54,6 +54,8 @@ void AcrescentaAbastecimento(const TDataSet& d, TBicoLivro& bico) {
     a.Preco = unitario > 0                ? unitario
               : valor > 0 && a.Litros > 0 ? valor / a.Litros
                                           : bico.PrecoAtual;
+    if (std::isfinite(valor))
+        a.Cobrado = std::llround(valor * 100);
     bico.Abastecimentos.push_back(a);
 }
 
@@ -157,6 +159,17 @@ TDadosLivro TLeitorConferencia::LeTurno(const TTurnoConferencia& turno, const QD
 
 TDadosLivro TLeitorConferencia::LePeriodo(const QDate& de, const QDate& ate,
                                           const QDateTime& agora) {
+    int primeiro = 0;
+    std::vector<TTurnoConferencia> turnos = TurnosDoPeriodo(de, ate, agora, primeiro);
+    if (turnos.empty())
+        return {turnos, 0, LeBicos(), LeNomePosto(), Capacidade()};
+    return Le(std::move(turnos), primeiro);
+}
+
+std::vector<TTurnoConferencia> TLeitorConferencia::TurnosDoPeriodo(const QDate& de,
+                                                                   const QDate& ate,
+                                                                   const QDateTime& agora,
+                                                                   int& primeiro) {
     Progresso(QStringLiteral("Aguarde, lendo os turnos do período..."));
     TDataSet mvTurno;
     mvTurno.SetConnection(&m_conexao);
@@ -174,20 +187,47 @@ TDadosLivro TLeitorConferencia::LePeriodo(const QDate& de, const QDate& ate,
     std::stable_sort(
         turnos.begin(), turnos.end(),
         [](const TTurnoConferencia& a, const TTurnoConferencia& b) { return a.Inicio < b.Inicio; });
+    primeiro = 0;
     if (turnos.empty())
-        return {turnos, 0, LeBicos(), LeNomePosto(), Capacidade()};
+        return turnos;
     if (!turnos.back().Fim.isValid())
         turnos.back().Fim = InicioDoSeguinte(turnos.back(), agora).value_or(agora);
     FechaTurnosSemFim(turnos, agora);
-    int primeiro = 0;
     if (auto anterior = TurnoAnterior(turnos.front())) {
         turnos.insert(turnos.begin(), std::move(*anterior));
         primeiro = 1;
     }
-    return Le(std::move(turnos), primeiro);
+    return turnos;
 }
 
-TDadosLivro TLeitorConferencia::Le(std::vector<TTurnoConferencia> turnos, int primeiro) {
+TDadosLivro TLeitorConferencia::LeParte(std::vector<TTurnoConferencia> turnos, int primeiro,
+                                        TContinuacao& continuacao, const QDateTime& proximo) {
+    TDadosLivro dados = Le(std::move(turnos), primeiro, &continuacao);
+    continuacao.Primeira = false;
+    // Where each nozzle stands before the next part: its last fueling with a
+    // totalizer by the clock, from this part or from before it.
+    const qint64 limite = TLivroEncerrantes::Segundos(proximo);
+    for (const TBicoLivro& b : dados.Bicos) {
+        continuacao.Conhecidos.insert(b.CodBico);
+        const TAbastecimentoLivro* ultimo = nullptr;
+        auto anterior = continuacao.Ultimos.constFind(b.CodBico);
+        if (anterior != continuacao.Ultimos.cend())
+            ultimo = &*anterior;
+        for (const TAbastecimentoLivro& a : b.Abastecimentos) {
+            const qint64 s = TLivroEncerrantes::Segundos(a.Momento);
+            if (a.Encerrante && s < limite &&
+                (!ultimo || s > TLivroEncerrantes::Segundos(ultimo->Momento) ||
+                 (s == TLivroEncerrantes::Segundos(ultimo->Momento) && a.Ordem > ultimo->Ordem)))
+                ultimo = &a;
+        }
+        if (ultimo)
+            continuacao.Ultimos.insert(b.CodBico, TAbastecimentoLivro(*ultimo));
+    }
+    return dados;
+}
+
+TDadosLivro TLeitorConferencia::Le(std::vector<TTurnoConferencia> turnos, int primeiro,
+                                   TContinuacao* continuacao) {
     TDadosLivro dados;
     dados.Turnos = std::move(turnos);
     dados.Primeiro = primeiro;
@@ -197,8 +237,11 @@ TDadosLivro TLeitorConferencia::Le(std::vector<TTurnoConferencia> turnos, int pr
     // A changeover's reading may come up to the window after it, filed under
     // any shift.
     const qint64 janela = TLivroEncerrantes::JanelaLeituraSegundos;
-    LeLeituras(dados, dados.Turnos.front().Inicio.addSecs(-janela),
-               dados.Turnos.back().Fim.addSecs(janela));
+    if (continuacao)
+        PoeLeituras(dados, *continuacao);
+    else
+        LeLeituras(dados, dados.Turnos.front().Inicio.addSecs(-janela),
+                   dados.Turnos.back().Fim.addSecs(janela));
 
     // From the earliest reading that opens the first shift to the latest
     // that closes the last, with room for fuelings the totalizers move
@@ -218,8 +261,29 @@ TDadosLivro TLeitorConferencia::Le(std::vector<TTurnoConferencia> turnos, int pr
     de = de.addSecs(-TLivroEncerrantes::MargemSegundos);
     ate = ate.addSecs(TLivroEncerrantes::MargemSegundos);
     Progresso(QStringLiteral("Aguarde, lendo os abastecimentos do período..."));
-    LeAbastecimentos(dados, QDateTime(de.date().addDays(-DiasAntes), QTime(0, 0)), ate);
-    LeUltimosAntes(dados, de.date().addDays(-DiasAntes));
+    // A part after the first starts the day before its first shift; what
+    // lies before that comes from the part before.
+    const bool continua = continuacao && !continuacao->Primeira;
+    const int diasAntes = continua ? 0 : DiasAntes;
+    LeAbastecimentos(dados, QDateTime(de.date().addDays(-diasAntes), QTime(0, 0)), ate);
+    if (continua) {
+        for (TBicoLivro& b : dados.Bicos) {
+            const auto ultimo = continuacao->Ultimos.constFind(b.CodBico);
+            if (ultimo == continuacao->Ultimos.cend())
+                continue;
+            // Read again when the part's days hold it.
+            const bool lido = std::any_of(b.Abastecimentos.begin(), b.Abastecimentos.end(),
+                                          [&](const TAbastecimentoLivro& a) {
+                                              return a.Registro == ultimo->Registro &&
+                                                     a.Momento == ultimo->Momento &&
+                                                     a.Encerrante == ultimo->Encerrante;
+                                          });
+            if (!lido)
+                b.Abastecimentos.push_back(*ultimo);
+        }
+    }
+    LeUltimosAntes(dados, de.date().addDays(-diasAntes),
+                   continua ? continuacao->Conhecidos : QSet<QString>());
 
     Progresso(QStringLiteral("Aguarde, lendo os abastecimentos pendentes e os retidos..."));
     if (!m_diretorio.isEmpty()) {
@@ -232,6 +296,55 @@ TDadosLivro TLeitorConferencia::Le(std::vector<TTurnoConferencia> turnos, int pr
         }
     }
     return dados;
+}
+
+TContinuacao TLeitorConferencia::Continuacao(const std::vector<TTurnoConferencia>& turnos) {
+    Progresso(QStringLiteral("Aguarde, lendo as leituras do período..."));
+    TDadosLivro dados;
+    dados.Turnos = turnos;
+    dados.Bicos = LeBicos();
+    const qint64 janela = TLivroEncerrantes::JanelaLeituraSegundos;
+    LeLeituras(dados, turnos.front().Inicio.addSecs(-janela), turnos.back().Fim.addSecs(janela));
+    TContinuacao c;
+    for (TBicoLivro& b : dados.Bicos)
+        c.Leituras.emplace(b.CodBico, std::move(b.Leituras));
+    return c;
+}
+
+void TLeitorConferencia::PoeLeituras(TDadosLivro& dados, const TContinuacao& c) const {
+    // As the part's own reading would have found them: those filed under its
+    // shifts, and the others read in its hours, as of no shift of its own.
+    const qint64 janela = TLivroEncerrantes::JanelaLeituraSegundos;
+    const qint64 de = TLivroEncerrantes::Segundos(dados.Turnos.front().Inicio) - janela;
+    const qint64 ate = TLivroEncerrantes::Segundos(dados.Turnos.back().Fim) + janela;
+    const int quantos = int(dados.Turnos.size());
+    for (TBicoLivro& b : dados.Bicos) {
+        const auto leituras = c.Leituras.constFind(b.CodBico);
+        if (leituras == c.Leituras.cend())
+            continue;
+        // And the last reading before them, the chain's point there as the
+        // last fueling before is.
+        const TLeituraLivro* anterior = nullptr;
+        for (const TLeituraLivro& l : *leituras) {
+            const int turno = l.Turno < 0 ? -1 : l.Turno - c.Deslocamento;
+            if (turno >= 0 && turno < quantos) {
+                b.Leituras.push_back(l);
+                b.Leituras.back().Turno = turno;
+                continue;
+            }
+            const qint64 s = l.Momento.isValid() ? TLivroEncerrantes::Segundos(l.Momento) : de - 1;
+            if (s >= de && s <= ate) {
+                b.Leituras.push_back(l);
+                b.Leituras.back().Turno = -1;
+            } else if (s < de && LeituraValida(l) && (!anterior || l.Momento > anterior->Momento)) {
+                anterior = &l;
+            }
+        }
+        if (anterior) {
+            b.Leituras.push_back(*anterior);
+            b.Leituras.back().Turno = -1;
+        }
+    }
 }
 
 std::vector<TBicoLivro> TLeitorConferencia::LeBicos() {
@@ -313,6 +426,42 @@ void TLeitorConferencia::LeLeituras(TDadosLivro& dados, const QDateTime& de, con
     // The totalizer screen files every reading under company "00", with the
     // shift's Controle; a few shifts a statement keeps its text short.
     constexpr std::size_t PorVez = 100;
+    // Many shifts (a long period): one pass over the table takes their
+    // Controles as a range, picked here, and the others of the hours; each
+    // list of a hundred would cost a pass of its own.
+    QString menor;
+    QString maior;
+    bool ascii = true;
+    for (const TTurnoConferencia& t : dados.Turnos) {
+        for (const QChar c : t.Controle)
+            ascii = ascii && c.unicode() > 32 && c.unicode() < 127;
+        if (menor.isEmpty() || t.Controle < menor)
+            menor = t.Controle;
+        if (maior.isEmpty() || t.Controle > maior)
+            maior = t.Controle;
+    }
+    if (dados.Turnos.size() > PorVez && ascii) {
+        TDataSet todas;
+        todas.SetConnection(&m_conexao);
+        todas.SetSQL(select + QStringLiteral("(CodTurno Between :PMenor And :PMaior "
+                                             "Or DataLeitura Between :PDe And :PAte)"));
+        todas.ParamText(QStringLiteral("PCodEmpresa"), QStringLiteral("00"));
+        todas.ParamText(QStringLiteral("PMenor"), menor);
+        todas.ParamText(QStringLiteral("PMaior"), maior);
+        todas.ParamDateTime(QStringLiteral("PDe"), de);
+        todas.ParamDateTime(QStringLiteral("PAte"), ate);
+        todas.Open();
+        for (todas.First(); !todas.Eof(); todas.Next()) {
+            if (turnoPorControle.contains(Trim(todas.AsString(QStringLiteral("CodTurno"))))) {
+                guarda(todas, false);
+            } else if (!todas.IsNull(QStringLiteral("DataLeitura"))) {
+                const QDateTime quando = todas.AsDateTime(QStringLiteral("DataLeitura"));
+                if (quando >= de && quando <= ate)
+                    guarda(todas, true);
+            }
+        }
+        return;
+    }
     for (std::size_t inicio = 0; inicio < dados.Turnos.size(); inicio += PorVez) {
         const std::size_t fim = std::min(dados.Turnos.size(), inicio + PorVez);
         QStringList parametros;
@@ -362,11 +511,15 @@ void TLeitorConferencia::LeAbastecimentos(TDadosLivro& dados, const QDateTime& d
     }
 }
 
-void TLeitorConferencia::LeUltimosAntes(TDadosLivro& dados, const QDate& antesDe) {
+void TLeitorConferencia::LeUltimosAntes(TDadosLivro& dados, const QDate& antesDe,
+                                        const QSet<QString>& conhecidos) {
     const std::size_t primeiro = std::size_t(dados.Primeiro);
     const QDateTime inicio = dados.Turnos[primeiro].Inicio;
     QStringList faltam;
     for (const TBicoLivro& b : dados.Bicos) {
+        // Its past came with the part before.
+        if (conhecidos.contains(b.CodBico))
+            continue;
         // A reading before the shift opens it; nothing else is needed.
         if (std::any_of(b.Leituras.begin(), b.Leituras.end(), [&](const TLeituraLivro& l) {
                 return LeituraValida(l) && l.Momento <= inicio;

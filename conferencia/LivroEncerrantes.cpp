@@ -109,8 +109,8 @@ std::vector<TDivisao> Divisoes(const std::vector<TTurnoConferencia>& turnos) {
 
 // A row between two shifts is made only where something happened then.
 bool Vazio(const TLinhaConferencia& l) {
-    return l.Abastecimentos == 0 && std::abs(l.LitrosEncerrante) < 5e-4 &&
-           std::abs(l.LitrosGravados) < 5e-4 && l.Causas.empty();
+    return l.Abastecimentos == 0 && l.LitrosEncerrante == 0 && l.LitrosGravados == 0 &&
+           l.Causas.empty();
 }
 
 }  // namespace

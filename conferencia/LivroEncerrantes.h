@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -11,6 +12,27 @@
 // totalizer). Each nozzle's points and stretches are put in the order the
 // counter went, split where it passed its top or went back; the shifts cut
 // that chain at their changeovers, and every gap in it is judged.
+
+// Litres in thousandths and money in cents from the rows on: a sum of them
+// is exact, and a total is the sum of the rows printed above it. Money is
+// rounded to the cent once, where a row's value is made (CentavosDe).
+using TMililitros = qint64;
+using TCentavos = qint64;
+
+// The database keeps litres, totalizers and prices as binary doubles
+// written from three decimals; these give back those decimals.
+inline TMililitros Mililitros(double litros) {
+    return std::llround(litros * 1000);
+}
+inline qint64 Milesimos(double preco) {
+    return std::llround(preco * 1000);
+}
+// Millionths of a real (thousandths of a litre times thousandths of a real
+// per litre) to cents, half away from zero as every number the program
+// shows is rounded.
+inline TCentavos CentavosDe(qint64 milionesimos) {
+    return milionesimos >= 0 ? (milionesimos + 5000) / 10000 : -((-milionesimos + 5000) / 10000);
+}
 
 // A work shift: the fuelings its clock times fall in belong to it.
 struct TTurnoConferencia {
@@ -39,13 +61,15 @@ struct TAbastecimentoLivro {
     // When it ended (Data, Hora), as the clock read it: compared only
     // through Segundos, whatever its time zone.
     QDateTime Momento;
-    qint64 Ordem = 0;   // the concentrator's order, for the same second
-    int Registro = 0;   // the concentrator's register number (MvAbast.Id)
+    qint64 Ordem = 0;  // the concentrator's order, for the same second
+    int Registro = 0;  // the concentrator's register number (MvAbast.Id)
     double Litros = 0;
     // At its end; none where the row holds NULL or 0 (typed in by hand, or
     // from before the concentrator).
     std::optional<double> Encerrante;
     double Preco = 0;  // the unit price it was sold at
+    // What the pump charged (MvAbast.Valor), in cents.
+    TCentavos Cobrado = 0;
 
     double Inicio() const { return Encerrante.value_or(0) - Litros; }
 };
@@ -146,22 +170,24 @@ struct TLinhaConferencia {
     QString CodConcentrador;
     QString Tanque;
     QString Produto;
-    double Abertura = 0;
+    TMililitros Abertura = 0;
     TOrigem OrigemAbertura = TOrigem::Nenhuma;
     QDateTime MomentoAbertura;  // of the reading, where it is one
-    double Fechamento = 0;
+    TMililitros Fechamento = 0;
     TOrigem OrigemFechamento = TOrigem::Nenhuma;
     QDateTime MomentoFechamento;
-    double LitrosEncerrante = 0;  // the counter's movement, wraps in, runs across resets apart
-    double LitrosGravados = 0;
-    double ValorGravado = 0;  // each fueling at its own price
+    // The counter's movement, wraps in, runs across resets apart.
+    TMililitros LitrosEncerrante = 0;
+    TMililitros LitrosGravados = 0;
+    TCentavos ValorGravado = 0;  // each fueling's litres at its unit price
+    TCentavos ValorCobrado = 0;  // what the pumps charged for them
     int Abastecimentos = 0;
-    double Voltas = 0;          // litres added for counters that passed their top
-    double Diferenca = 0;       // litres by totalizer less litres stored
-    double Arredondamento = 0;  // the part of it in gaps within the tolerance
-    int Lacunas = 0;            // those gaps
-    double DiferencaValor = 0;  // each gap at the price of the fueling next to it
-    bool Divergente = false;    // a cause: "diferença"
+    TMililitros Voltas = 0;          // litres added for counters that passed their top
+    TMililitros Diferenca = 0;       // litres by totalizer less litres stored
+    TMililitros Arredondamento = 0;  // the part of it in gaps within the tolerance
+    int Lacunas = 0;                 // those gaps
+    TCentavos DiferencaValor = 0;    // each gap at the price of the fueling next to it
+    bool Divergente = false;         // a cause: "diferença"
     TSituacao Situacao = TSituacao::Confere;
     std::vector<TCausa> Causas;
     std::vector<TAviso> Avisos;

@@ -62,6 +62,11 @@ class TDesenho {
     double Base() const { return m_altura - Altura(m_rodape, QStringLiteral("X"), m_largura) * 2; }
     double DesenhaLinha(QPainter& p, double y, const QStringList& campos, TEstiloLinha estilo,
                         bool cabecalho) const;
+    // Every so many rows laid out, then drawn: the rows count twice.
+    void Anda(std::size_t feitas) const {
+        if (m_r.Andamento && !m_r.Andamento(int(feitas), int(2 * m_r.Linhas.size())))
+            throw ECancelado();
+    }
 
     const TRelatorioPdf& m_r;
     QPdfWriter& m_pdf;
@@ -99,6 +104,8 @@ std::vector<TPagina> TDesenho::Paginas() const {
     TPagina atual;
     double y = Topo(true) + cabecalho;
     for (std::size_t i = 0; i < m_r.Linhas.size(); ++i) {
+        if (i % 500 == 0)
+            Anda(i);
         const TLinhaTabela& l = m_r.Linhas[i];
         const double h = AlturaLinha(l.Campos, l.Estilo == TEstiloLinha::Total);
         // A row never starts a page it does not fit, unless the page is empty.
@@ -161,6 +168,8 @@ void TDesenho::Desenha(QPainter& p, const std::vector<TPagina>& paginas) const {
         if (n > 0 && !m_pdf.newPage())
             throw EErro(QStringLiteral("Não foi possível gerar o PDF."));
         const TPagina& pagina = paginas[n];
+        if (n % 10 == 0)
+            Anda(m_r.Linhas.size() + pagina.De);
         double y = 0;
         const auto escreve = [&](const QFont& fonte, const QString& texto, double espaco) {
             p.setFont(fonte);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -23,6 +24,15 @@ struct TRelatorioPdf {
     // Makes the chart when it is drawn; may be empty.
     std::function<QChart*()> Grafico;
     QString Rodape;  // beside the page number
+    // Told as the rows are laid out and drawn (done, of how many); false
+    // stops the document with ECancelado.
+    std::function<bool(int, int)> Andamento;
+};
+
+// A long job stopped by the person who asked for it: nothing was written.
+class ECancelado final : public std::exception {
+  public:
+    const char* what() const noexcept override { return "cancelado"; }
 };
 
 // The document's bytes; nothing is written anywhere.

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -23,6 +24,7 @@
 #include "conferencia/ExportaConferencia.h"
 #include "conferencia/GradeConferencia.h"
 #include "conferencia/GraficoConferencia.h"
+#include "conferencia/RelatorioPdf.h"
 #include "conferencia/TelaLivroEncerrantes.h"
 #include "data/DataSet.h"
 #include "screens/GradeBicos.h"
@@ -66,9 +68,16 @@ void TFConferenciaTurno::MontaTela() {
     BtCsv = botao("BtCsv", QStringLiteral("Exportar &CSV"), QStyle::SP_DialogSaveButton);
     BtPdf = botao("BtPdf", QStringLiteral("Exportar &PDF"), QStyle::SP_DialogSaveButton);
     BtFechar = botao("BtFechar", QStringLiteral("&Fechar"), QStyle::SP_DialogCloseButton);
+    BarraProgresso = new QProgressBar(this);
+    BarraProgresso->setObjectName(QStringLiteral("BarraProgresso"));
+    BarraProgresso->setVisible(false);
+    BtCancelar = botao("BtCancelar", QStringLiteral("Cancela&r"), QStyle::SP_DialogCancelButton);
+    BtCancelar->setVisible(false);
     auto* botoes = new QHBoxLayout;
     botoes->addWidget(BtLerEncerrantes);
     botoes->addStretch(1);
+    botoes->addWidget(BarraProgresso, 2);
+    botoes->addWidget(BtCancelar);
     botoes->addWidget(BtCsv);
     botoes->addWidget(BtPdf);
     botoes->addWidget(BtFechar);
@@ -79,6 +88,8 @@ void TFConferenciaTurno::MontaTela() {
     connect(BtPdf, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { BtPdfClick(); }); });
     connect(BtFechar, &QPushButton::clicked, this,
             [this] { ExecutaFechamento([this] { BtFecharClick(); }); });
+    // Pressed while the job runs: it only asks it to stop at its next step.
+    connect(BtCancelar, &QPushButton::clicked, this, [this] { m_cancelado = true; });
 
     StRodape = new QStatusBar(this);
     StRodape->setObjectName(QStringLiteral("StRodape"));
@@ -120,8 +131,8 @@ QWidget* TFConferenciaTurno::MontaAbaTurno() {
     LbPeriodo->setObjectName(QStringLiteral("LbPeriodo"));
     layout->addWidget(LbPeriodo);
 
-    GridConferencia = CriaGradeConferencia(CabecalhosTurno(true),
-                                           {32, 90, 72, 72, 84, 68, 64, 58, 62, 60, 70, 140}, aba);
+    GridConferencia = CriaGradeConferencia(
+        CabecalhosTurno(true), {30, 70, 68, 68, 80, 62, 60, 50, 58, 56, 56, 54, 56, 66}, aba);
     GridConferencia->setObjectName(QStringLiteral("GridConferencia"));
     layout->addWidget(GridConferencia, 3);
 
@@ -140,6 +151,13 @@ void TFConferenciaTurno::FormCreate() {
     // The screen cannot go away here: a close waits for the action.
     m_conferencia->DefineProgresso([this](const QString& texto) { MostraRodape(texto); });
     AbaLivro->DefineProgresso([this](const QString& texto) { MostraRodape(texto); });
+    AbaLivro->DefineAndamento([this](int feitas, int partes) {
+        // A part is a week: a week or less needs no bar.
+        if (partes <= 1)
+            return !m_cancelado;
+        BarraProgresso->setFormat(QStringLiteral("%v de %m semanas"));
+        return Andamento(feitas, partes);
+    });
     const QDate hoje = Ambiente().Relogio->Agora().date();
     AbaLivro->DtDe->setDate(QDate(hoje.year(), hoje.month(), 1));
     AbaLivro->DtAte->setDate(hoje);
@@ -217,6 +235,20 @@ THabilitaAoSair TFConferenciaTurno::DesabilitaAteOFim() {
         if (tela)
             tela->HabilitaControles(true);
     });
+}
+
+bool TFConferenciaTurno::Andamento(int feitos, int total) {
+    BarraProgresso->setRange(0, std::max(total, 1));
+    BarraProgresso->setValue(std::min(feitos, total));
+    BarraProgresso->setVisible(true);
+    BtCancelar->setVisible(true);
+    BtCancelar->setEnabled(true);
+    return DeixaEventosRodarem() && !m_cancelado;
+}
+
+void TFConferenciaTurno::EscondeAndamento() {
+    BarraProgresso->setVisible(false);
+    BtCancelar->setVisible(false);
 }
 
 bool TFConferenciaTurno::MostraRodape(const QString& texto) {
@@ -347,8 +379,19 @@ void TFConferenciaTurno::BtPdfClick() {
     const TLivroPeriodo& livro = AbaLivro->Livro();
     if (NoLivro() && AbaLivro->LivroAberto()) {
         MostraRodape(QStringLiteral("Aguarde, gerando o PDF..."));
-        Exporta(NomeExportacaoLivro(livro.De(), livro.Ate(), agora, QStringLiteral("pdf")),
-                PdfLivro(livro, agora));
+        m_cancelado = false;
+        QByteArray pdf;
+        try {
+            BarraProgresso->setFormat(QStringLiteral("PDF: %p%"));
+            pdf = PdfLivro(livro, agora,
+                           [this](int feitos, int total) { return Andamento(feitos, total); });
+        } catch (const ECancelado&) {
+            EscondeAndamento();
+            PainelRodape->setText(QStringLiteral("PDF cancelado: nenhum arquivo gravado."));
+            return;
+        }
+        EscondeAndamento();
+        Exporta(NomeExportacaoLivro(livro.De(), livro.Ate(), agora, QStringLiteral("pdf")), pdf);
         PainelRodape->setText(AbaLivro->Resumo());
     } else if (!NoLivro() && m_conferida) {
         Exporta(NomeExportacaoTurno(m_conferencia->Turno(), agora, QStringLiteral("pdf")),
@@ -389,8 +432,17 @@ void TFConferenciaTurno::BtMesClick() {
     AbreLivro(&TAbaLivroEncerrantes::AbreMes);
 }
 
-void TFConferenciaTurno::AbreLivro(void (TAbaLivroEncerrantes::*abre)(const QDateTime&)) {
+void TFConferenciaTurno::AbreLivro(bool (TAbaLivroEncerrantes::*abre)(const QDateTime&)) {
     const THabilitaAoSair habilita = DesabilitaAteOFim();
-    (AbaLivro->*abre)(Ambiente().Relogio->Agora());
+    m_cancelado = false;
+    struct TEsconde {
+        TFConferenciaTurno* Tela;
+        ~TEsconde() { Tela->EscondeAndamento(); }
+    } esconde{this};
+    if (!(AbaLivro->*abre)(Ambiente().Relogio->Agora())) {
+        PainelRodape->setText(
+            QStringLiteral("Abertura do livro cancelada: o livro mostrado não mudou."));
+        return;
+    }
     PainelRodape->setText(AbaLivro->Resumo());
 }

@@ -13,6 +13,7 @@
 class QChartView;
 class QComboBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QStatusBar;
 class QTabWidget;
@@ -49,6 +50,9 @@ class TFConferenciaTurno final : public TFrmBasico {
     QPushButton* BtCsv = nullptr;
     QPushButton* BtPdf = nullptr;
     QPushButton* BtFechar = nullptr;
+    // A long period's book and its PDF: how far, and the way to stop.
+    QProgressBar* BarraProgresso = nullptr;
+    QPushButton* BtCancelar = nullptr;
     QStatusBar* StRodape = nullptr;
     QLabel* PainelRodape = nullptr;
     TDataSet* MvTurno = nullptr;
@@ -87,7 +91,11 @@ class TFConferenciaTurno final : public TFrmBasico {
     void Confere();
     void Mostra();
     // One of the period tab's ways to open the book, as a button's action.
-    void AbreLivro(void (TAbaLivroEncerrantes::*abre)(const QDateTime&));
+    void AbreLivro(bool (TAbaLivroEncerrantes::*abre)(const QDateTime&));
+    // Shows how far a long job is and lets events run; false once it was
+    // cancelled or the screen is gone.
+    bool Andamento(int feitos, int total);
+    void EscondeAndamento();
     void HabilitaControles(bool habilitados);
     // The controls off until the returned guard goes.
     THabilitaAoSair DesabilitaAteOFim();
@@ -102,5 +110,6 @@ class TFConferenciaTurno final : public TFrmBasico {
     std::vector<TTurnoConferencia> m_turnos;
     bool m_conferida = false;
     bool m_primeiraExibicao = true;
+    bool m_cancelado = false;
     QString m_resumo;
 };

@@ -7,7 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "base/Erro.h"
@@ -55,8 +55,9 @@ TAbaLivroEncerrantes::TAbaLivroEncerrantes(TConexao& conexao, QString diretorioP
     LbLivro = new QLabel(this);
     LbLivro->setObjectName(QStringLiteral("LbLivro"));
     layout->addWidget(LbLivro);
-    GridLivro = CriaGradeConferencia(CabecalhosLivro(true),
-                                     {68, 50, 32, 96, 78, 78, 88, 70, 64, 62, 140}, this);
+    m_modelo = new TModeloLivro(this);
+    GridLivro =
+        CriaGradeLivro(m_modelo, {66, 48, 30, 80, 70, 70, 84, 62, 60, 58, 58, 56, 54, 66}, this);
     GridLivro->setObjectName(QStringLiteral("GridLivro"));
     layout->addWidget(GridLivro, 3);
     GraficoLivro = new QChartView(this);
@@ -78,22 +79,26 @@ void TAbaLivroEncerrantes::HabilitaControles(bool habilitados) {
         w->setEnabled(habilitados);
 }
 
-void TAbaLivroEncerrantes::AbreDatas(const QDateTime& agora) {
-    Abre(DtDe->date(), DtAte->date(), agora);
+bool TAbaLivroEncerrantes::AbreDatas(const QDateTime& agora) {
+    return Abre(DtDe->date(), DtAte->date(), agora);
 }
 
-void TAbaLivroEncerrantes::AbreDia(const QDateTime& agora) {
-    Abre(DtAte->date(), DtAte->date(), agora);
+bool TAbaLivroEncerrantes::AbreDia(const QDateTime& agora) {
+    return Abre(DtAte->date(), DtAte->date(), agora);
 }
 
-void TAbaLivroEncerrantes::AbreSemana(const QDateTime& agora) {
-    Abre(DtAte->date().addDays(-6), DtAte->date(), agora);
+bool TAbaLivroEncerrantes::AbreSemana(const QDateTime& agora) {
+    return Abre(DtAte->date().addDays(-6), DtAte->date(), agora);
 }
 
-void TAbaLivroEncerrantes::AbreMes(const QDateTime& agora) {
+bool TAbaLivroEncerrantes::AbreMes(const QDateTime& agora) {
     const QDate ate = DtAte->date();
     const QDate inicio(ate.year(), ate.month(), 1);
-    Abre(inicio, inicio.addMonths(1).addDays(-1), agora);
+    return Abre(inicio, inicio.addMonths(1).addDays(-1), agora);
+}
+
+void TAbaLivroEncerrantes::DefineAndamento(std::function<bool(int, int)> andamento) {
+    m_livro->DefineAndamento(std::move(andamento));
 }
 
 QString TAbaLivroEncerrantes::Resumo() const {
@@ -101,22 +106,28 @@ QString TAbaLivroEncerrantes::Resumo() const {
 }
 
 QString TAbaLivroEncerrantes::CelulaLivro(int linha, int coluna) const {
-    return TextoCelula(GridLivro, linha, coluna);
+    return m_modelo->index(linha, coluna).data().toString();
 }
 
 bool TAbaLivroEncerrantes::LinhaAmarela(int linha) const {
-    return ::LinhaAmarela(GridLivro, linha);
+    return linha >= 0 && linha < m_modelo->rowCount() &&
+           m_modelo->Linha(linha).Estilo == TEstiloLinha::Aviso;
 }
 
-void TAbaLivroEncerrantes::Abre(const QDate& de, const QDate& ate, const QDateTime& agora) {
+bool TAbaLivroEncerrantes::Abre(const QDate& de, const QDate& ate, const QDateTime& agora) {
     if (ate < de)
         throw EErro(QStringLiteral("A data final do período é anterior à inicial."));
     DtDe->setDate(de);
     DtAte->setDate(ate);
+    const bool aberto = m_livroAberto;
     m_livroAberto = false;
     QElapsedTimer tempo;
     tempo.start();
-    m_livro->Abre(de, ate, agora);
+    // Stopped: the book on the screen stays.
+    if (!m_livro->Abre(de, ate, agora)) {
+        m_livroAberto = aberto;
+        return false;
+    }
     m_livroAberto = true;
     m_resumo = QStringLiteral("%1 turnos, %2 linhas, ")
                    .arg(m_livro->Turnos().size())
@@ -125,6 +136,7 @@ void TAbaLivroEncerrantes::Abre(const QDate& de, const QDate& ate, const QDateTi
                QStringLiteral(" (%1 s)").arg(
                    FormatFloat(QStringLiteral("0.0"), double(tempo.elapsed()) / 1000.0));
     Mostra();
+    return true;
 }
 
 void TAbaLivroEncerrantes::Mostra() {
@@ -134,7 +146,8 @@ void TAbaLivroEncerrantes::Mostra() {
     if (!m_livro->NomePosto().isEmpty())
         texto = m_livro->NomePosto() + QStringLiteral(" - ") + texto;
     LbLivro->setText(texto);
-    PreencheGrade(GridLivro, TabelaLivro(m_livro->Linhas(), m_livro->Turnos()), NumericasLivro());
+    m_modelo->Define(&m_livro->Linhas(), &m_livro->Turnos());
+    AjustaGradeLivro(GridLivro);
     QChart* anterior = GraficoLivro->chart();
     GraficoLivro->setChart(GraficoPorDia(m_livro->PorDia()));
     delete anterior;

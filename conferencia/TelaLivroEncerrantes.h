@@ -10,9 +10,10 @@ class QChartView;
 class QDateEdit;
 class QLabel;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class TConexao;
 class TLivroPeriodo;
+class TModeloLivro;
 
 // The reconciliation screen's second tab: the book of readings over a
 // period. The screen runs its buttons (one action at a time, the controls
@@ -32,7 +33,7 @@ class TAbaLivroEncerrantes final : public QWidget {
     QPushButton* BtMes = nullptr;
     QPushButton* BtAbrirLivro = nullptr;
     QLabel* LbLivro = nullptr;
-    QTableWidget* GridLivro = nullptr;
+    QTableView* GridLivro = nullptr;
     QChartView* GraficoLivro = nullptr;
 
     // Told before each step of the reading that may take long.
@@ -41,10 +42,13 @@ class TAbaLivroEncerrantes final : public QWidget {
 
     // The period the buttons choose: the dates, "Dia", "Semana" and "Mês"
     // (the day, the seven days or the month of "Até").
-    void AbreDatas(const QDateTime& agora);
-    void AbreDia(const QDateTime& agora);
-    void AbreSemana(const QDateTime& agora);
-    void AbreMes(const QDateTime& agora);
+    // False where the progress stopped it: the book shown stays.
+    bool AbreDatas(const QDateTime& agora);
+    bool AbreDia(const QDateTime& agora);
+    bool AbreSemana(const QDateTime& agora);
+    bool AbreMes(const QDateTime& agora);
+    // Told before each part of a long period (done, of how many); false stops.
+    void DefineAndamento(std::function<bool(int, int)> andamento);
 
     bool LivroAberto() const { return m_livroAberto; }
     const TLivroPeriodo& Livro() const { return *m_livro; }
@@ -54,10 +58,11 @@ class TAbaLivroEncerrantes final : public QWidget {
     bool LinhaAmarela(int linha) const;
 
   private:
-    void Abre(const QDate& de, const QDate& ate, const QDateTime& agora);
+    bool Abre(const QDate& de, const QDate& ate, const QDateTime& agora);
     void Mostra();
 
     std::unique_ptr<TLivroPeriodo> m_livro;
+    TModeloLivro* m_modelo = nullptr;
     bool m_livroAberto = false;
     QString m_resumo;
 };

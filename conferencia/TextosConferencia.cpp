@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/FormatSettings.h"
 #include "base/Utilitarios.h"
 
 namespace {
@@ -75,6 +76,27 @@ QString FormataLitros(double valor) {
 
 QString FormataReais(double valor) {
     return FormatFloat(QStringLiteral("0.00"), SemMenosZero(valor, 2));
+}
+
+namespace {
+
+// An integer count of `1/10^decimais` written with its decimals.
+QString Decimal(qint64 valor, int decimais) {
+    const bool negativo = valor < 0;
+    const quint64 absoluto = negativo ? quint64(0) - quint64(valor) : quint64(valor);
+    QString digitos = QString::number(absoluto).rightJustified(decimais + 1, QLatin1Char('0'));
+    digitos.insert(digitos.size() - decimais, FormatSettings().DecimalSeparator);
+    return negativo ? QLatin1Char('-') + digitos : digitos;
+}
+
+}  // namespace
+
+QString TextoLitros(TMililitros ml) {
+    return Decimal(ml, 3);
+}
+
+QString TextoReais(TCentavos centavos) {
+    return Decimal(centavos, 2);
 }
 
 namespace {
@@ -265,54 +287,63 @@ TSituacao Situacao(const TTotalLivro& t) {
 
 QStringList CabecalhosTurno(bool quebra) {
     const QString q = quebra ? QStringLiteral("\n") : QStringLiteral(" ");
-    return {QStringLiteral("Bico"),
-            QStringLiteral("Descrição"),
-            QStringLiteral("Encerrante") + q + QStringLiteral("inicial"),
-            QStringLiteral("Encerrante") + q + QStringLiteral("final"),
-            QStringLiteral("Origem") + q + QStringLiteral("(inicial / final)"),
-            QStringLiteral("Litros pelo") + q + QStringLiteral("encerrante"),
-            QStringLiteral("Litros") + q + QStringLiteral("gravados"),
-            QStringLiteral("Abasteci-") + (quebra ? q : QString()) + QStringLiteral("mentos"),
-            QStringLiteral("Valor") + q + QStringLiteral("gravado") + q + QStringLiteral("(R$)"),
-            QStringLiteral("Diferença") + q + QStringLiteral("(l)"),
-            QStringLiteral("Arredonda-") + (quebra ? q : QString()) + QStringLiteral("mento (l)"),
-            QStringLiteral("Diferença (R$)") + q + QStringLiteral("ao preço do") + q +
-                QStringLiteral("abastecimento vizinho"),
-            QStringLiteral("Causas e") + q + QStringLiteral("observações")};
+    return {
+        QStringLiteral("Bico"),
+        QStringLiteral("Descrição"),
+        QStringLiteral("Encerrante") + q + QStringLiteral("inicial"),
+        QStringLiteral("Encerrante") + q + QStringLiteral("final"),
+        QStringLiteral("Origem") + q + QStringLiteral("(inicial / final)"),
+        QStringLiteral("Litros pelo") + q + QStringLiteral("encerrante"),
+        QStringLiteral("Litros") + q + QStringLiteral("gravados"),
+        QStringLiteral("Abasteci-") + (quebra ? q : QString()) + QStringLiteral("mentos"),
+        QStringLiteral("Valor ao") + q + QStringLiteral("preço unit.") + q + QStringLiteral("(R$)"),
+        QStringLiteral("Valor") + q + QStringLiteral("cobrado") + q + QStringLiteral("(R$)"),
+        QStringLiteral("Cobrado -") + q + QStringLiteral("preço unit.") + q +
+            QStringLiteral("(R$)"),
+        QStringLiteral("Diferença") + q + QStringLiteral("(l)"),
+        QStringLiteral("Arredonda-") + (quebra ? q : QString()) + QStringLiteral("mento (l)"),
+        QStringLiteral("Diferença (R$)") + q + QStringLiteral("ao preço do") + q +
+            QStringLiteral("abastecimento vizinho"),
+        QStringLiteral("Causas e") + q + QStringLiteral("observações")};
 }
 
 QStringList CamposTurno(const TLinhaConferencia& l) {
     return QStringList{l.CodBico,
                        l.Descricao,
-                       FormataLitros(l.Abertura),
-                       FormataLitros(l.Fechamento),
+                       TextoLitros(l.Abertura),
+                       TextoLitros(l.Fechamento),
                        Origens(l),
-                       FormataLitros(l.LitrosEncerrante)} +
+                       TextoLitros(l.LitrosEncerrante)} +
            Apuracao(l) + QStringList{CausasEObservacoes(l)};
 }
 
 QStringList CamposTotalTurno(const TTotalLivro& t) {
-    return QStringList{QStringLiteral("Total"),          QString(), QString(), QString(), QString(),
-                       FormataLitros(t.LitrosEncerrante)} +
+    return QStringList{QStringLiteral("Total"),        QString(), QString(), QString(), QString(),
+                       TextoLitros(t.LitrosEncerrante)} +
            Apuracao(t) + QStringList{Contagem(t, QStringLiteral("bico"), QStringLiteral("bicos"))};
 }
 
 QStringList CabecalhosLivro(bool quebra) {
     const QString q = quebra ? QStringLiteral("\n") : QStringLiteral(" ");
-    return {QStringLiteral("Dia"),
-            QStringLiteral("Turno"),
-            QStringLiteral("Bico"),
-            QStringLiteral("Produto"),
-            QStringLiteral("Abertura"),
-            QStringLiteral("Fechamento"),
-            QStringLiteral("Origem") + q + QStringLiteral("(abertura /") + q +
-                QStringLiteral("fechamento)"),
-            QStringLiteral("Litros pelo") + q + QStringLiteral("encerrante"),
-            QStringLiteral("Litros") + q + QStringLiteral("gravados"),
-            QStringLiteral("Diferença") + q + QStringLiteral("(l)"),
-            QStringLiteral("Diferença (R$)") + q + QStringLiteral("ao preço do") + q +
-                QStringLiteral("abastecimento vizinho"),
-            QStringLiteral("Causas e") + q + QStringLiteral("observações")};
+    return {
+        QStringLiteral("Dia"),
+        QStringLiteral("Turno"),
+        QStringLiteral("Bico"),
+        QStringLiteral("Produto"),
+        QStringLiteral("Abertura"),
+        QStringLiteral("Fechamento"),
+        QStringLiteral("Origem") + q + QStringLiteral("(abertura /") + q +
+            QStringLiteral("fechamento)"),
+        QStringLiteral("Litros pelo") + q + QStringLiteral("encerrante"),
+        QStringLiteral("Litros") + q + QStringLiteral("gravados"),
+        QStringLiteral("Valor ao") + q + QStringLiteral("preço unit.") + q + QStringLiteral("(R$)"),
+        QStringLiteral("Valor") + q + QStringLiteral("cobrado") + q + QStringLiteral("(R$)"),
+        QStringLiteral("Cobrado -") + q + QStringLiteral("preço unit.") + q +
+            QStringLiteral("(R$)"),
+        QStringLiteral("Diferença") + q + QStringLiteral("(l)"),
+        QStringLiteral("Diferença (R$)") + q + QStringLiteral("ao preço do") + q +
+            QStringLiteral("abastecimento vizinho"),
+        QStringLiteral("Causas e") + q + QStringLiteral("observações")};
 }
 
 QString TurnoDaLinha(const TLinhaConferencia& l, const TTurnoConferencia& turno) {
@@ -324,13 +355,16 @@ QStringList CamposLivro(const TLinhaConferencia& l, const TTurnoConferencia& tur
             TurnoDaLinha(l, turno),
             l.CodBico,
             l.Produto,
-            FormataLitros(l.Abertura),
-            FormataLitros(l.Fechamento),
+            TextoLitros(l.Abertura),
+            TextoLitros(l.Fechamento),
             Origens(l),
-            FormataLitros(l.LitrosEncerrante),
-            FormataLitros(l.LitrosGravados),
-            FormataLitros(l.Diferenca),
-            FormataReais(l.DiferencaValor),
+            TextoLitros(l.LitrosEncerrante),
+            TextoLitros(l.LitrosGravados),
+            TextoReais(l.ValorGravado),
+            TextoReais(l.ValorCobrado),
+            TextoReais(l.ValorCobrado - l.ValorGravado),
+            TextoLitros(l.Diferenca),
+            TextoReais(l.DiferencaValor),
             CausasEObservacoes(l)};
 }
 
@@ -342,10 +376,13 @@ QStringList CamposTotalLivro(const QString& titulo, const TTotalLivro& t) {
             QString(),
             QString(),
             QString(),
-            FormataLitros(t.LitrosEncerrante),
-            FormataLitros(t.LitrosGravados),
-            FormataLitros(t.Diferenca),
-            FormataReais(t.DiferencaValor),
+            TextoLitros(t.LitrosEncerrante),
+            TextoLitros(t.LitrosGravados),
+            TextoReais(t.ValorGravado),
+            TextoReais(t.ValorCobrado),
+            TextoReais(t.ValorCobrado - t.ValorGravado),
+            TextoLitros(t.Diferenca),
+            TextoReais(t.DiferencaValor),
             Contagem(t, QStringLiteral("linha"), QStringLiteral("linhas"))};
 }
 
@@ -358,12 +395,24 @@ std::vector<TLinhaTabela> TabelaTurno(const std::vector<TLinhaConferencia>& linh
     return tabela;
 }
 
+TLinhaTabela LinhaLivro(const TLinhaConferencia& l, const TTurnoConferencia& turno) {
+    return {CamposLivro(l, turno), Estilo(l.Situacao)};
+}
+
 std::vector<TLinhaTabela> TabelaLivro(const std::vector<TLinhaConferencia>& linhas,
                                       const std::vector<TTurnoConferencia>& turnos) {
     std::vector<TLinhaTabela> tabela;
     tabela.reserve(linhas.size());
     for (const TLinhaConferencia& l : linhas)
-        tabela.push_back({CamposLivro(l, turnos[std::size_t(l.Turno)]), Estilo(l.Situacao)});
+        tabela.push_back(LinhaLivro(l, turnos[std::size_t(l.Turno)]));
+    for (TLinhaTabela& t : TotaisDoLivro(linhas, turnos))
+        tabela.push_back(std::move(t));
+    return tabela;
+}
+
+std::vector<TLinhaTabela> TotaisDoLivro(const std::vector<TLinhaConferencia>& linhas,
+                                        const std::vector<TTurnoConferencia>& turnos) {
+    std::vector<TLinhaTabela> tabela;
     for (const TTotalLivro& t : TotaisPorDia(linhas, turnos))
         tabela.push_back({CamposTotalLivro(QStringLiteral("Total do dia ") + DateToStr(t.Dia), t),
                           TEstiloLinha::Total});
@@ -379,11 +428,11 @@ std::vector<TLinhaTabela> TabelaLivro(const std::vector<TLinhaConferencia>& linh
 }
 
 std::vector<double> LargurasTurno() {
-    return {4, 10, 7, 7, 8, 6.5, 6, 5, 6.5, 6, 6, 8.5, 19.5};
+    return {3.5, 9, 6.5, 6.5, 8, 5.5, 5.5, 4.5, 5.5, 5.5, 5.5, 5.5, 5.5, 7.5, 21};
 }
 
 std::vector<double> LargurasLivro() {
-    return {6, 5, 3.5, 9, 7, 7, 8, 6.5, 6.5, 5.5, 8.5, 27};
+    return {6, 5, 3.5, 8, 6.5, 6.5, 8, 6, 6, 6, 6, 6, 5.5, 7.5, 21};
 }
 
 std::vector<bool> NumericasTurno() {
@@ -391,7 +440,8 @@ std::vector<bool> NumericasTurno() {
     for (int c :
          {TColunaTurno::Inicial, TColunaTurno::Final, TColunaTurno::LitrosEncerrante,
           TColunaTurno::LitrosGravados, TColunaTurno::Abastecimentos, TColunaTurno::ValorGravado,
-          TColunaTurno::Diferenca, TColunaTurno::Arredondamento, TColunaTurno::DiferencaValor})
+          TColunaTurno::ValorCobrado, TColunaTurno::CobradoMenosGravado, TColunaTurno::Diferenca,
+          TColunaTurno::Arredondamento, TColunaTurno::DiferencaValor})
         n[std::size_t(c)] = true;
     return n;
 }
@@ -400,7 +450,8 @@ std::vector<bool> NumericasLivro() {
     std::vector<bool> n(TColunaLivro::Quantas, false);
     for (int c :
          {TColunaLivro::Abertura, TColunaLivro::Fechamento, TColunaLivro::LitrosEncerrante,
-          TColunaLivro::LitrosGravados, TColunaLivro::Diferenca, TColunaLivro::DiferencaValor})
+          TColunaLivro::LitrosGravados, TColunaLivro::ValorGravado, TColunaLivro::ValorCobrado,
+          TColunaLivro::CobradoMenosGravado, TColunaLivro::Diferenca, TColunaLivro::DiferencaValor})
         n[std::size_t(c)] = true;
     return n;
 }

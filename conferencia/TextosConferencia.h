@@ -12,15 +12,24 @@
 // Three decimals, two for money; never "-0,000".
 QString FormataLitros(double valor);
 QString FormataReais(double valor);
+// The book's own numbers, exact: thousandths of a litre, cents.
+QString TextoLitros(TMililitros ml);
+QString TextoReais(TCentavos centavos);
 
 // What a row or a total found, in the columns every table and the CSV give
-// it in that order: litres stored, fuelings, value stored, difference,
+// it in that order: litres stored, fuelings, their value at unit prices,
+// what the pumps charged and the two's difference, the litres' difference,
 // rounding and the difference in money.
 template <typename TApurado>
 QStringList Apuracao(const TApurado& a) {
-    return {FormataLitros(a.LitrosGravados), QString::number(a.Abastecimentos),
-            FormataReais(a.ValorGravado),    FormataLitros(a.Diferenca),
-            FormataLitros(a.Arredondamento), FormataReais(a.DiferencaValor)};
+    return {TextoLitros(a.LitrosGravados),
+            QString::number(a.Abastecimentos),
+            TextoReais(a.ValorGravado),
+            TextoReais(a.ValorCobrado),
+            TextoReais(a.ValorCobrado - a.ValorGravado),
+            TextoLitros(a.Diferenca),
+            TextoLitros(a.Arredondamento),
+            TextoReais(a.DiferencaValor)};
 }
 
 // Where an opening or a closing comes from, in full and in a word or two.
@@ -68,6 +77,8 @@ struct TColunaTurno {
         LitrosGravados,
         Abastecimentos,
         ValorGravado,
+        ValorCobrado,
+        CobradoMenosGravado,
         Diferenca,
         Arredondamento,
         DiferencaValor,
@@ -92,6 +103,9 @@ struct TColunaLivro {
         Origem,
         LitrosEncerrante,
         LitrosGravados,
+        ValorGravado,
+        ValorCobrado,
+        CobradoMenosGravado,
         Diferenca,
         DiferencaValor,
         Observacoes,
@@ -109,6 +123,10 @@ QStringList CamposTotalLivro(const QString& titulo, const TTotalLivro& total);
 std::vector<TLinhaTabela> TabelaTurno(const std::vector<TLinhaConferencia>& linhas);
 std::vector<TLinhaTabela> TabelaLivro(const std::vector<TLinhaConferencia>& linhas,
                                       const std::vector<TTurnoConferencia>& turnos);
+// Its parts: one row as shown, and the totals after the rows.
+TLinhaTabela LinhaLivro(const TLinhaConferencia& linha, const TTurnoConferencia& turno);
+std::vector<TLinhaTabela> TotaisDoLivro(const std::vector<TLinhaConferencia>& linhas,
+                                        const std::vector<TTurnoConferencia>& turnos);
 // The width each column takes in the PDF, as shares.
 std::vector<double> LargurasTurno();
 std::vector<double> LargurasLivro();

@@ -40,6 +40,7 @@ void TTotalLivro::Soma(const TLinhaConferencia& l) {
     Voltas += l.Voltas;
     LitrosGravados += l.LitrosGravados;
     ValorGravado += l.ValorGravado;
+    ValorCobrado += l.ValorCobrado;
     Diferenca += l.Diferenca;
     Arredondamento += l.Arredondamento;
     DiferencaValor += l.DiferencaValor;

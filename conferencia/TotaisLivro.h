@@ -15,15 +15,17 @@ struct TTotalLivro {
     QString Tanque;
     QString Produto;
     // The first opening and the last closing summed in, in the book's order.
-    double Abertura = 0;
-    double Fechamento = 0;
-    double LitrosEncerrante = 0;
-    double Voltas = 0;
-    double LitrosGravados = 0;
-    double ValorGravado = 0;
-    double Diferenca = 0;
-    double Arredondamento = 0;
-    double DiferencaValor = 0;
+    TMililitros Abertura = 0;
+    TMililitros Fechamento = 0;
+    // Sums of the rows as they are printed.
+    TMililitros LitrosEncerrante = 0;
+    TMililitros Voltas = 0;
+    TMililitros LitrosGravados = 0;
+    TCentavos ValorGravado = 0;
+    TCentavos ValorCobrado = 0;
+    TMililitros Diferenca = 0;
+    TMililitros Arredondamento = 0;
+    TCentavos DiferencaValor = 0;
     int Abastecimentos = 0;
     int Linhas = 0;
     int Divergentes = 0;

@@ -211,16 +211,16 @@ int Confronta(const TLivroPeriodo& livro, double& voltas) {
     std::size_t linhas = 0;
     for (const TTotalLivro& m : livro.Movimento()) {
         ++linhas;
-        if (std::abs(banco[{m.CodBico, m.Dia}] - m.LitrosGravados) > 0.0005)
+        if (Mililitros(banco[{m.CodBico, m.Dia}]) != m.LitrosGravados)
             ++erradas;
     }
     if (linhas != banco.size())
         ++erradas;
     voltas = 0;
     for (const TTotalLivro& b : livro.PorBico()) {
-        voltas += b.Voltas;
-        if (std::abs(b.Fechamento - b.Abertura + b.Voltas - b.LitrosEncerrante) > 0.0005 ||
-            std::abs(porBico[b.CodBico] - b.LitrosEncerrante) > 0.0005)
+        voltas += double(b.Voltas) / 1000;
+        if (b.Fechamento - b.Abertura + b.Voltas != b.LitrosEncerrante ||
+            Mililitros(porBico[b.CodBico]) != b.LitrosEncerrante)
             ++erradas;
     }
     return erradas;
@@ -262,7 +262,7 @@ void BM_LivroDoMes(benchmark::State& state) {
     state.counters["abastecimentos"] = livro.Total().Abastecimentos;
     state.counters["divergentes"] = livro.Divergentes();
     state.counters["nao_conferidas"] = livro.Total().NaoConferidos;
-    state.counters["litros_gravados"] = livro.Total().LitrosGravados;
+    state.counters["litros_gravados"] = double(livro.Total().LitrosGravados) / 1000;
     state.counters["voltas_l"] = voltas;
     state.counters["confronto_erros"] = erradas;
     state.counters["s_carga"] = b.segundosCarga;
@@ -289,9 +289,9 @@ void BM_TelaLivroDoMes(benchmark::State& state) {
         if (!QTest::qWaitFor([tela] { return tela->AbaLivro->LivroAberto() && !tela->Ocupada(); },
                              60000))
             state.SkipWithError("o livro não abriu em 60 s");
-        benchmark::DoNotOptimize(tela->AbaLivro->GridLivro->rowCount());
+        benchmark::DoNotOptimize(tela->AbaLivro->GridLivro->model()->rowCount());
     }
-    state.counters["linhas_na_grade"] = tela->AbaLivro->GridLivro->rowCount();
+    state.counters["linhas_na_grade"] = tela->AbaLivro->GridLivro->model()->rowCount();
     delete tela;
 }
 

@@ -90,6 +90,9 @@ struct TCaso {
     std::vector<TTipoAviso> Avisos;
     // None: "diferença" where a cause is expected, else "confere".
     const char* Situacao = nullptr;
+    // What the pumps charged and its difference from the value at unit
+    // prices; none: not looked at.
+    QStringList Cobrado = {};
 };
 
 inline void PrintTo(const TCaso& caso, std::ostream* os) {
@@ -673,6 +676,27 @@ const TCaso kCasos[] = {
      O::Leitura,
      {U("causa não identificada (-5,000 l)")},
      {}},
+    // 7.500 l lost at 4.390 is 32.925: binary arithmetic on totalizers near
+    // 408,000 gives a hair less, which rounded to 32,92. The pump cut its
+    // charge to the cent, so it charged a cent less than litres x price.
+    {"MeioCentavoNoEmpate",
+     "000010",
+     {{"23.12.2024", "20:00:00", 20, 407942.651, 4.39},
+      {"24.12.2024", "07:00:00", 31.949, 407982.1, 4.39}},
+     {},
+     {},
+     {},
+     std::nullopt,
+     std::nullopt,
+     {U("407942,651"), U("407982,100"), U("39,449"), U("31,949"), U("140,26"), U("7,500"),
+      U("0,000"), U("32,93")},
+     1,
+     O::UltimoAntes,
+     O::UltimoGravado,
+     {U("7,500 l sem nenhum abastecimento (salto do encerrante)")},
+     {A::SemLeitura},
+     nullptr,
+     {U("140,25"), U("-0,01")}},
     {"SemEncerranteNoFimDoTurnoAnterior",
      "000011",
      Com(Antes(), {{"24.12.2024", "08:00:00", 10, 1010},
@@ -719,6 +743,12 @@ inline void Confere(const TCaso& caso, const TLinhaConferencia& l) {
                              : caso.Causas.isEmpty() ? U("confere")
                                                      : U("diferença");
     EXPECT_EQ(Situacao(l), situacao) << CausasEObservacoes(l).toStdString();
+    if (!caso.Cobrado.isEmpty()) {
+        const QStringList c = CamposTurno(l);
+        EXPECT_EQ(
+            (QStringList{c[TColunaTurno::ValorCobrado], c[TColunaTurno::CobradoMenosGravado]}),
+            caso.Cobrado);
+    }
 }
 
 inline int IndiceTurno(const char* controle) {

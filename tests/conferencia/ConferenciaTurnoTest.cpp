@@ -246,21 +246,65 @@ TEST_F(Conferencia, CsvDoTurnoComONomeDoPosto) {
         U("Bico;Descrição;Produto;Encerrante inicial;Origem do encerrante inicial;"
           "Leitura inicial em;Encerrante final;Origem do encerrante final;Leitura final em;"
           "Litros pelo encerrante;Voltas do encerrante (l);Litros gravados;Abastecimentos;"
-          "Valor gravado (R$);Diferença (l);Arredondamento (l);"
+          "Valor pelo preço unitário (R$);Valor cobrado (R$);Cobrado - preço unitário (R$);"
+          "Diferença (l);Arredondamento (l);"
           "Diferença (R$) ao preço do abastecimento vizinho;Situação;Causas;Observações"),
         U("01;BICO 01 GASOLINA;GASOLINA COMUM;1000,000;último abastecimento antes do turno;;"
           "1020,000;leitura (Tirar Encerrantes);24/12/2024 13:29:00;20,000;0,000;15,000;2;88,49;"
-          "5,000;0,000;29,50;diferença;5,000 l sem nenhum abastecimento (salto do encerrante);"),
+          "88,48;-0,01;5,000;0,000;29,50;diferença;5,000 l sem nenhum abastecimento (salto do "
+          "encerrante);"),
         // An end that is no point: nothing confirms the row.
         U("02;BICO 02 ETANOL;ETANOL HIDRATADO;500,000;início do primeiro abastecimento do turno "
           "(abertura fraca);;512,500;último abastecimento gravado;;12,500;0,000;12,500;1;73,74;"
-          "0,000;0,000;0,00;não conferido;;\"nenhuma leitura fecha o turno; abertura fraca: um "
+          "73,73;-0,01;0,000;0,000;0,00;não conferido;;\"nenhuma leitura fecha o turno; abertura "
+          "fraca: um "
           "abastecimento perdido antes do primeiro não aparece\""),
         U("03;BICO 03 DIESEL;OLEO DIESEL S10;0,000;sem abastecimento;;0,000;sem abastecimento;;"
-          "0,000;0,000;0,000;0;0,00;0,000;0,000;0,00;não conferido;;nenhum abastecimento nem "
+          "0,000;0,000;0,000;0;0,00;0,00;0,00;0,000;0,000;0,00;não conferido;;nenhum abastecimento "
+          "nem "
           "leitura: o fechamento não foi conferido"),
-        U("Total;;;;;;;;;32,500;0,000;27,500;3;162,22;5,000;0,000;29,50;diferença"), QString()};
+        // The total is the sum of the rows as printed: 88,49 + 73,74.
+        U("Total;;;;;;;;;32,500;0,000;27,500;3;162,23;162,21;-0,02;5,000;0,000;29,50;diferença"),
+        QString()};
     EXPECT_EQ(linhas, esperadas);
+}
+
+// Names typed in at the station that a spreadsheet would run as formulas
+// stay text; the numbers, a negative one too, stay numbers.
+TEST_F(Conferencia, CsvSemFormulas) {
+    ExecutaSql(Banco, QStringLiteral("UPDATE Bombas SET Descricao = '=1+2' WHERE CodBico = '01';"
+                                     "UPDATE Produto SET Descricao = '-2+3';"
+                                     "UPDATE Vendend SET Nome = '@SOMA(A1)';"
+                                     "UPDATE Turnos SET Descricao = '+CMD';COMMIT;"));
+    // Typed in with no totalizer where the chain has no gap: -5,000 l.
+    Abastece("01", {{"24.12.2024 05:59:59", 2, 1000},
+                    {"24.12.2024 08:00:00", 10, 1010},
+                    {"24.12.2024 09:00:00", 5, 0}});
+    Le("000010", "01", 10250.5, 1010, "24.12.2024 13:29:00");
+    c.Confere(Turno(U("000010")), Agora);
+    TLivroPeriodo livro(Conexao, Programa());
+    livro.Abre(QDate(2024, 12, 24), QDate(2024, 12, 24), Agora);
+    for (const QString& csv : {De1252(CsvTurno(c, Agora)), De1252(CsvLivro(livro, Agora))}) {
+        int negativos = 0;
+        for (const QString& linha : csv.split(QStringLiteral("\r\n"))) {
+            for (const QString& campo : linha.split(QLatin1Char(';'))) {
+                EXPECT_FALSE(campo.startsWith(QLatin1Char('=')) ||
+                             campo.startsWith(QLatin1Char('+')) ||
+                             campo.startsWith(QLatin1Char('@')))
+                    << campo.toStdString();
+                if (campo.startsWith(QLatin1Char('-'))) {
+                    bool numero = false;
+                    campo.mid(1).remove(QLatin1Char(',')).toLongLong(&numero);
+                    EXPECT_TRUE(numero) << campo.toStdString();
+                    negativos += numero ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_GT(negativos, 0);
+        for (const QString& inerte : {U(";'=1+2;"), U(";'-2+3;")})
+            EXPECT_TRUE(csv.contains(inerte)) << inerte.toStdString() << "\n" << csv.toStdString();
+    }
+    EXPECT_TRUE(De1252(CsvTurno(c, Agora)).contains(U(";'+CMD;'@SOMA(A1);")));
 }
 
 // A shift left with neither its end nor its closing runs until the next one
@@ -293,7 +337,7 @@ TEST_F(Conferencia, HoraDaLeituraEmOutraForma) {
     const TLinhaConferencia& um = c.Linhas()[0];
     EXPECT_EQ(um.OrigemFechamento, TOrigem::Leitura);
     EXPECT_EQ(CausasEObservacoes(um), QString());
-    EXPECT_EQ(FormataLitros(um.LitrosEncerrante), U("15,000"));
+    EXPECT_EQ(TextoLitros(um.LitrosEncerrante), U("15,000"));
     const TLinhaConferencia& dois = c.Linhas()[1];
     EXPECT_EQ(dois.OrigemFechamento, TOrigem::UltimoGravado);
     EXPECT_TRUE(CausasEObservacoes(dois).contains(U("hora da leitura ilegível (ab:cd)")))
@@ -319,8 +363,8 @@ TEST_F(Conferencia, CapacidadeDoEncerranteDoPosto) {
     c.Confere(Turno(U("000010")), Agora);
     const TLinhaConferencia& l = c.Linhas()[0];
     EXPECT_EQ(TextosCausas(l), QStringList());
-    EXPECT_EQ(FormataLitros(l.Abertura) + u' ' + FormataLitros(l.Fechamento) + u' ' +
-                  FormataLitros(l.LitrosEncerrante) + u' ' + FormataLitros(l.Voltas),
+    EXPECT_EQ(TextoLitros(l.Abertura) + u' ' + TextoLitros(l.Fechamento) + u' ' +
+                  TextoLitros(l.LitrosEncerrante) + u' ' + TextoLitros(l.Voltas),
               U("9985,000 10,000 25,000 10000,000"));
     EXPECT_TRUE(l.Tem(TTipoAviso::Volta));
 }
@@ -391,55 +435,82 @@ TEST_F(Conferencia, LivroDoPeriodoComAsQuebrasETotais) {
     const QString nada = U("nenhum abastecimento nem leitura: o fechamento não foi conferido");
     const QStringList esperadas = {
         U("23/12/2024 000008 01 | 1000,000|1030,000|leitura 23/12 05:59 / leitura 23/12 13:59|"
-          "30,000|30,000|0,000|0,00| | confere"),
+          "30,000|30,000|176,97|176,97|0,00|0,000|0,00| | confere"),
         U("23/12/2024 000008 02 | 500,000|520,000|leitura 23/12 05:59 / leitura 23/12 13:59|"
-          "20,000|20,000|0,000|0,00| | confere"),
-        U("23/12/2024 000008 03 | 0,000|0,000|- / -|0,000|0,000|0,000|0,00|") + nada +
-            U(" | não conferido"),
+          "20,000|20,000|117,98|117,98|0,00|0,000|0,00| | confere"),
+        U("23/12/2024 000008 03 | 0,000|0,000|- / -|0,000|0,000|0,00|0,00|0,00|0,000|0,00|") +
+            nada + U(" | não conferido"),
         U("23/12/2024 000009 01 | 1030,000|1045,000|leitura 23/12 13:59 / últ. gravado|15,000|"
-          "15,000|0,000|0,00|nenhuma leitura fecha o turno | confere"),
+          "15,000|88,49|88,48|-0,01|0,000|0,00|nenhuma leitura fecha o turno | confere"),
         // Read at 520, then at 515 eight hours later: the counter went back.
         U("23/12/2024 000009 02 | 520,000|515,000|leitura 23/12 13:59 / leitura 23/12 21:59|"
-          "0,000|0,000|0,000|0,00|o encerrante recuou 5,000 l (antes e depois conferidos à "
+          "0,000|0,000|0,00|0,00|0,00|0,000|0,00|o encerrante recuou 5,000 l (antes e depois "
+          "conferidos à "
           "parte) | diferença"),
-        U("23/12/2024 000009 03 | 0,000|0,000|- / -|0,000|0,000|0,000|0,00|") + nada +
-            U(" | não conferido"),
+        U("23/12/2024 000009 03 | 0,000|0,000|- / -|0,000|0,000|0,00|0,00|0,00|0,000|0,00|") +
+            nada + U(" | não conferido"),
         U("24/12/2024 000010 01 | 1045,000|1070,000|últ. antes / leitura 24/12 13:29|25,000|"
-          "20,000|5,000|29,50|5,000 l sem nenhum abastecimento (salto do encerrante) | diferença"),
+          "20,000|117,98|117,97|-0,01|5,000|29,50|5,000 l sem nenhum abastecimento (salto do "
+          "encerrante) | diferença"),
         // Filed without reading, where the chain stood: a reading.
         U("24/12/2024 000010 02 | 515,000|515,000|leitura 23/12 21:59 / leitura 24/12 13:29|"
-          "0,000|0,000|0,000|0,00| | confere"),
-        U("24/12/2024 000010 03 | 0,000|0,000|- / -|0,000|0,000|0,000|0,00|") + nada +
-            U(" | não conferido"),
+          "0,000|0,000|0,00|0,00|0,00|0,000|0,00| | confere"),
+        U("24/12/2024 000010 03 | 0,000|0,000|- / -|0,000|0,000|0,00|0,00|0,00|0,000|0,00|") +
+            nada + U(" | não conferido"),
         // Sold after 000010 closed at 13:30 and before 000011 opened at 14:00.
         U("24/12/2024 após 000010 01 | 1070,000|1074,000|leitura 24/12 13:29 / últ. gravado|"
-          "4,000|4,000|0,000|0,00|litros entre o fim do turno e o início do seguinte | confere"),
-        U("24/12/2024 000011 01 | 1074,000|1074,000|últ. antes / -|0,000|0,000|0,000|0,00|") +
+          "4,000|4,000|23,60|23,59|-0,01|0,000|0,00|litros entre o fim do turno e o início do "
+          "seguinte | confere"),
+        U("24/12/2024 000011 01 | 1074,000|1074,000|últ. antes / "
+          "-|0,000|0,000|0,00|0,00|0,00|0,000|0,00|") +
             nada + U(" | não conferido"),
-        U("24/12/2024 000011 02 | 515,000|515,000|leitura 24/12 13:29 / -|0,000|0,000|0,000|"
-          "0,00|") +
+        U("24/12/2024 000011 02 | 515,000|515,000|leitura 24/12 13:29 / -|0,000|0,000|0,00|"
+          "0,00|0,00|0,000|0,00|") +
             nada + U(" | não conferido"),
-        U("24/12/2024 000011 03 | 0,000|0,000|- / -|0,000|0,000|0,000|0,00|") + nada +
-            U(" | não conferido"),
+        U("24/12/2024 000011 03 | 0,000|0,000|- / -|0,000|0,000|0,00|0,00|0,00|0,000|0,00|") +
+            nada + U(" | não conferido"),
     };
     EXPECT_EQ(vistas, esperadas);
     EXPECT_EQ(livro.Divergentes(), 2);
 
+    // A day at a time, each part from the day before its first shift with
+    // what the one before left: the same book, and the same progress told.
+    TLivroPeriodo porDia(Conexao, Programa());
+    porDia.DefineDiasPorParte(1);
+    std::vector<std::pair<int, int>> andamento;
+    porDia.DefineAndamento([&](int feitas, int partes) {
+        andamento.emplace_back(feitas, partes);
+        return true;
+    });
+    ASSERT_TRUE(porDia.Abre(QDate(2024, 12, 23), QDate(2024, 12, 24), Agora));
+    EXPECT_EQ(andamento, (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {2, 2}}));
+    ASSERT_EQ(porDia.Linhas().size(), livro.Linhas().size());
+    for (std::size_t i = 0; i < livro.Linhas().size(); ++i) {
+        const TLinhaConferencia& l = porDia.Linhas()[i];
+        EXPECT_EQ(
+            CamposLivro(l, porDia.Turnos()[std::size_t(l.Turno)]),
+            CamposLivro(livro.Linhas()[i], livro.Turnos()[std::size_t(livro.Linhas()[i].Turno)]))
+            << i;
+    }
+    // Stopped before its second part: the book it held stays.
+    porDia.DefineAndamento([](int feitas, int) { return feitas < 1; });
+    EXPECT_FALSE(porDia.Abre(QDate(2024, 12, 24), QDate(2024, 12, 24), Agora));
+    EXPECT_FALSE(porDia.Abre(QDate(2024, 12, 20), QDate(2024, 12, 24), Agora));
+    EXPECT_EQ(porDia.De(), QDate(2024, 12, 23));
+    EXPECT_EQ(porDia.Linhas().size(), livro.Linhas().size());
+
     // Nozzle 01 over the period: the last closing less the first opening.
     const std::vector<TTotalLivro> bicos = livro.PorBico();
     ASSERT_EQ(bicos.size(), 3u);
-    EXPECT_EQ(FormataLitros(bicos[0].Fechamento - bicos[0].Abertura + bicos[0].Voltas),
-              FormataLitros(bicos[0].LitrosEncerrante));
-    EXPECT_EQ(FormataLitros(bicos[0].LitrosGravados), U("69,000"));
+    EXPECT_EQ(bicos[0].Fechamento - bicos[0].Abertura + bicos[0].Voltas, bicos[0].LitrosEncerrante);
+    EXPECT_EQ(TextoLitros(bicos[0].LitrosGravados), U("69,000"));
     // Each shift on its day, and the litres between two on the first one's.
     const std::vector<TTotalLivro> dias = livro.PorDia();
     ASSERT_EQ(dias.size(), 2u);
-    EXPECT_EQ(
-        FormataLitros(dias[0].LitrosEncerrante) + u' ' + FormataLitros(dias[0].LitrosGravados),
-        U("65,000 65,000"));
-    EXPECT_EQ(
-        FormataLitros(dias[1].LitrosEncerrante) + u' ' + FormataLitros(dias[1].LitrosGravados),
-        U("29,000 24,000"));
+    EXPECT_EQ(TextoLitros(dias[0].LitrosEncerrante) + u' ' + TextoLitros(dias[0].LitrosGravados),
+              U("65,000 65,000"));
+    EXPECT_EQ(TextoLitros(dias[1].LitrosEncerrante) + u' ' + TextoLitros(dias[1].LitrosGravados),
+              U("29,000 24,000"));
 
     // The movement book's columns, calibration left to the station.
     const QString csv = De1252(CsvLivro(livro, Agora));
@@ -454,6 +525,59 @@ TEST_F(Conferencia, LivroDoPeriodoComAsQuebrasETotais) {
           U("24/12/2024;000010;24/12/2024 06:00:00;24/12/2024 13:30:00;01;"),
           U("24/12/2024;após 000010;24/12/2024 13:30:00;24/12/2024 14:00:00;01;")})
         EXPECT_TRUE(csv.contains(trecho)) << trecho.toStdString() << "\n" << csv.toStdString();
+}
+
+// Twenty days of three shifts after the fixture's: a nozzle that sells on
+// the first day and on the last only, one that sold only before the period,
+// one that never sold, a reading now and then, a litre jump on day 12. A
+// part at a time, whatever its length, each looking back only to the day
+// before it, gives the book made in one piece.
+TEST_F(Conferencia, LivroPorPartesIgualAoInteiro) {
+    QString sql;
+    for (int t = 0; t < 60; ++t) {
+        const QDateTime de =
+            QDateTime(QDate(2025, 1, 1), QTime(6, 0)).addSecs(qint64(t) * 8 * 3600);
+        const QDateTime ate = de.addSecs(qint64{8} * 3600);
+        sql += QStringLiteral(
+                   "INSERT INTO MvTurno (Controle, CodEmpresa, DtMovimento, HrAbertura, "
+                   "DtTermino, HrTermino, Status) VALUES ('%1', '00', '%2', "
+                   "'30.12.1899 %3', '%4', '30.12.1899 %5', 'F');")
+                   .arg(QStringLiteral("1%1").arg(t, 5, 10, QLatin1Char('0')),
+                        de.date().toString(QStringLiteral("dd.MM.yyyy")),
+                        de.time().toString(QStringLiteral("HH:mm:ss")),
+                        ate.date().toString(QStringLiteral("dd.MM.yyyy")),
+                        ate.time().toString(QStringLiteral("HH:mm:ss")));
+    }
+    ExecutaSql(Banco, sql + QStringLiteral("COMMIT;"));
+    Abastece("01", {{"01.01.2025 07:00:00", 10, 2010},
+                    {"01.01.2025 08:00:00", 5, 2015},
+                    {"12.01.2025 10:00:00", 5, 2030},
+                    {"20.01.2025 09:00:00", 20, 2050}});
+    Abastece("02", {{"20.12.2024 09:00:00", 20, 520}});
+    Le("100003", "01", 0, 2015, "02.01.2025 05:59:00");
+    Le("100040", "02", 0, 520, "14.01.2025 13:59:00");
+    TLivroPeriodo inteiro(Conexao, Programa());
+    inteiro.DefineDiasPorParte(100);
+    ASSERT_TRUE(inteiro.Abre(QDate(2025, 1, 1), QDate(2025, 1, 20), Agora));
+    ASSERT_EQ(inteiro.Turnos().size(), 60u);
+    EXPECT_EQ(TextoLitros(inteiro.Total().LitrosGravados), U("40,000"));
+    EXPECT_EQ(inteiro.Divergentes(), 1);
+    const auto campos = [](const TLivroPeriodo& livro) {
+        QStringList todas;
+        for (const TLinhaConferencia& l : livro.Linhas())
+            todas << CamposLivro(l, livro.Turnos()[std::size_t(l.Turno)]).join(u'|');
+        return todas;
+    };
+    for (int dias : {1, 3, 7}) {
+        TLivroPeriodo porPartes(Conexao, Programa());
+        porPartes.DefineDiasPorParte(dias);
+        ASSERT_TRUE(porPartes.Abre(QDate(2025, 1, 1), QDate(2025, 1, 20), Agora));
+        const QStringList partes = campos(porPartes);
+        const QStringList todo = campos(inteiro);
+        ASSERT_EQ(partes.size(), todo.size()) << dias;
+        for (qsizetype i = 0; i < todo.size(); ++i)
+            EXPECT_EQ(partes[i], todo[i]) << dias << " dias, linha " << i;
+    }
 }
 
 TEST(Exportacao, NomeSeguroENuncaSobrescreve) {

@@ -30,7 +30,8 @@ TEST_P(Livro, DosDados) {
     for (const TAb& a : caso.Abastecimentos + caso.GravadosDepois)
         bico.Abastecimentos.push_back(
             {a.Momento(), 30000 + a.Id(), a.Id(), a.Litros,
-             a.Encerrante && *a.Encerrante > 0 ? a.Encerrante : std::nullopt, a.PrecoUnit});
+             a.Encerrante && *a.Encerrante > 0 ? a.Encerrante : std::nullopt, a.PrecoUnit,
+             std::llround(a.Valor() * 100)});
     const int alvo = IndiceTurno(caso.Turno);
     for (const TLei& l : caso.Leituras) {
         const QDateTime momento(
@@ -89,6 +90,66 @@ TEST(ArredondamentoHonesto, NuncaDeixaALinhaAmarela) {
             ++amarelas;
     }
     EXPECT_EQ(amarelas, 0);
+}
+
+// A printed number in thousandths or cents, its separator taken out.
+qint64 Impresso(const QString& celula) {
+    QString digitos = celula;
+    digitos.remove(QLatin1Char(','));
+    return digitos.toLongLong();
+}
+
+// Every column a total sums: the sum of the cells printed above it, on
+// stations whose litres and prices in thousandths land on half cents.
+void TotaisSaoAsSomasImpressas(const std::vector<TLinhaTabela>& tabela, std::size_t linhas,
+                               std::size_t total, const std::vector<bool>& numericas) {
+    ASSERT_LT(total, tabela.size());
+    for (std::size_t c = 0; c < numericas.size(); ++c) {
+        const QString celula = tabela[total].Campos[qsizetype(c)];
+        if (!numericas[c] || celula.isEmpty())
+            continue;
+        qint64 soma = 0;
+        for (std::size_t i = 0; i < linhas; ++i)
+            soma += Impresso(tabela[i].Campos[qsizetype(c)]);
+        EXPECT_EQ(Impresso(celula), soma) << "coluna " << c << ": " << celula.toStdString();
+    }
+}
+
+TEST(TotaisLivro, SaoASomaDasLinhasImpressas) {
+    const TFormatSettingsTemporario formato{TFormatSettings{}};
+    const double precos[] = {4.39, 5.899, 6.195, 3.999};
+    for (unsigned semente = 1; semente <= 20; ++semente) {
+        std::mt19937 gerador(semente);
+        std::uniform_int_distribution<int> mililitros(1000, 60000);
+        std::uniform_int_distribution<int> sorte(0, 9);
+        std::vector<TBicoLivro> bicos;
+        for (int b = 0; b < 12; ++b) {
+            TBicoLivro bico;
+            bico.CodBico = QStringLiteral("%1").arg(b + 1, 2, 10, QLatin1Char('0'));
+            bico.Produto = b % 2 ? QStringLiteral("GASOLINA") : QStringLiteral("ETANOL");
+            const double preco = precos[b % 4];
+            qint64 encerrante = 400000000 + 1000 * b;
+            QDateTime momento(QDate(2024, 12, 23), QTime(22, 30));
+            for (int i = 0; i < 40; ++i) {
+                // Now and then a few litres go by with no fueling.
+                if (sorte(gerador) == 0)
+                    encerrante += mililitros(gerador) / 4;
+                const qint64 litros = mililitros(gerador);
+                encerrante += litros;
+                momento = momento.addSecs(700);
+                bico.Abastecimentos.push_back(
+                    {momento, i, i + 1, double(litros) / 1000, double(encerrante) / 1000, preco});
+            }
+            bicos.push_back(std::move(bico));
+        }
+        const std::vector<TLinhaConferencia> linhas =
+            TLivroEncerrantes::Monta(kTurnos, 0, bicos, TLivroEncerrantes::Capacidade(6));
+        ASSERT_FALSE(linhas.empty());
+        const std::vector<TLinhaTabela> turno = TabelaTurno(linhas);
+        TotaisSaoAsSomasImpressas(turno, linhas.size(), linhas.size(), NumericasTurno());
+        const std::vector<TLinhaTabela> livro = TabelaLivro(linhas, kTurnos);
+        TotaisSaoAsSomasImpressas(livro, linhas.size(), livro.size() - 1, NumericasLivro());
+    }
 }
 
 }  // namespace

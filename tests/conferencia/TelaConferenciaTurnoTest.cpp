@@ -4,25 +4,36 @@
 
 #include <gtest/gtest.h>
 
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include "BancoTeste.h"
+#include "DialogosRoteiro.h"
+#include "FormatSettingsTemporario.h"
 #include "PostoTelas.h"
+#include "RelogioFixo.h"
+#include "base/Utilitarios.h"
 #include "base/Win1252.h"
 #include "capture/CapturaComDiario.h"
+#include "conferencia/GraficoConferencia.h"
 #include "conferencia/TelaConferenciaTurno.h"
 #include "conferencia/TelaLivroEncerrantes.h"
+#include "data/Conexao.h"
 #include "screens/TirarEncerrantes.h"
 
 namespace {
@@ -411,7 +422,7 @@ TEST_F(TelaConferencia, ExportaCsvEPdfSemSobrescrever) {
     EXPECT_EQ(linhas[7],
               U("01;BICO 01;GASOLINA COMUM;1025,000;último abastecimento antes do turno;;"
                 "1047,000;último abastecimento gravado;;22,000;0,000;14,000;2;82,59;"
-                "8,000;0,000;47,19;diferença;"
+                "82,59;0,00;8,000;0,000;47,19;diferença;"
                 "8,000 l sem nenhum abastecimento (salto do encerrante);") +
                   kSemLeitura);
 
@@ -491,13 +502,14 @@ TEST_F(TelaConferencia, LivroDoMesNaSegundaAba) {
     EXPECT_EQ(tela->AbaLivro->DtAte->date(), QDate(2024, 12, 31));
     // Two shifts of two nozzles, then the totals: two days, two nozzles, one
     // product and the period.
-    ASSERT_EQ(tela->AbaLivro->GridLivro->rowCount(), 10);
+    ASSERT_EQ(tela->AbaLivro->GridLivro->model()->rowCount(), 10);
     QStringList linha;
     for (int c = 0; c < TColunaLivro::Quantas; ++c)
         linha << tela->AbaLivro->CelulaLivro(2, c);
     EXPECT_EQ(linha, (QStringList{U("25/12/2024"), U("000077"), U("01"), U("GASOLINA COMUM"),
                                   U("1025,000"), U("1035,000"), U("últ. antes / últ. gravado"),
-                                  U("10,000"), U("10,000"), U("0,000"), U("0,00"), kSemLeitura}));
+                                  U("10,000"), U("10,000"), U("58,99"), U("58,99"), U("0,00"),
+                                  U("0,000"), U("0,00"), kSemLeitura}));
     EXPECT_EQ(tela->AbaLivro->CelulaLivro(9, 0), U("Total do período"));
     EXPECT_EQ(tela->AbaLivro->CelulaLivro(9, TColunaLivro::LitrosEncerrante), U("20,000"));
     // Nozzle 02 sold nothing in 000076: nothing confirms that row.
@@ -512,6 +524,162 @@ TEST_F(TelaConferencia, LivroDoMesNaSegundaAba) {
                            U("Livro de encerrantes gravado em ") + Exportado(nome + U(".pdf"))}));
     EXPECT_TRUE(TextoPdf(Exportado(nome + U(".pdf")))
                     .contains(U("Livro de Encerrantes de 01/12/2024 a 31/12/2024")));
+}
+
+// The chart of a period names every day once, whatever its length: the
+// axis keeps one bar per name, so a name given twice shifts the bars and
+// the "!" after it.
+TEST(GraficoDoPeriodo, UmNomePorDia) {
+    GaranteAplicacao();
+    const struct {
+        QDate De;
+        QDate Ate;
+    } periodos[] = {
+        {QDate(2025, 2, 15), QDate(2025, 3, 16)},  // 30 days, "15" twice
+        {QDate(2025, 1, 1), QDate(2026, 2, 28)},   // 14 months
+    };
+    for (const auto& p : periodos) {
+        std::vector<TTotalLivro> dias;
+        for (QDate d = p.De; d <= p.Ate; d = d.addDays(1)) {
+            TTotalLivro t;
+            t.Dia = d;
+            t.LitrosEncerrante = TMililitros{1000} * d.day();
+            t.Divergentes = d == p.Ate.addDays(-10) ? 1 : 0;
+            dias.push_back(t);
+        }
+        std::unique_ptr<QChart> grafico(GraficoPorDia(dias));
+        QBarCategoryAxis* eixo = nullptr;
+        for (QAbstractAxis* a : grafico->axes(Qt::Horizontal))
+            eixo = qobject_cast<QBarCategoryAxis*>(a);
+        ASSERT_NE(eixo, nullptr);
+        const QStringList nomes = eixo->categories();
+        EXPECT_EQ(nomes.size(), qsizetype(dias.size())) << DateToStr(p.Ate).toStdString();
+        if (nomes.size() != qsizetype(dias.size()))
+            continue;
+        const qsizetype marcado = qsizetype(dias.size()) - 11;
+        EXPECT_TRUE(nomes[marcado].endsWith(QLatin1Char('!'))) << nomes[marcado].toStdString();
+        EXPECT_EQ(nomes.filter(QStringLiteral("!")).size(), 1);
+    }
+}
+
+// A year of a small station, three shifts a day: the book is made a week
+// at a time with a bar and "Cancelar" under it, the screen answering
+// meanwhile; cancelled, the book shown stays. COMUNICADOR_CAPTURAS=<folder>
+// keeps a picture of the screen with the bar.
+TEST(LivroDeUmAno, BarraDeAndamentoECancelar) {
+    GaranteAplicacao();
+    const TFormatSettingsTemporario formato{TFormatSettings{}};
+    QTemporaryDir pasta;
+    const QString banco = CriaBancoTeste(pasta.path(), true);
+    const QDate inicio(2025, 1, 1);
+    QString sql = QStringLiteral("DELETE FROM MvTurno;");
+    for (int t = 0; t <= 3 * 365; ++t) {
+        const QDateTime de = QDateTime(inicio, QTime(0, 0)).addSecs(qint64(t - 1) * 8 * 3600);
+        const QDateTime ate = de.addSecs(8 * 3600 - 1);
+        sql += QStringLiteral(
+                   "INSERT INTO MvTurno (Controle, CodEmpresa, DtMovimento, HrAbertura, "
+                   "DtTermino, HrTermino, Status) VALUES ('%1', '00', '%2', "
+                   "'30.12.1899 %3', '%4', '30.12.1899 %5', 'F');")
+                   .arg(t, 6, 10, QLatin1Char('0'))
+                   .arg(de.date().toString(QStringLiteral("dd.MM.yyyy")),
+                        de.time().toString(QStringLiteral("HH:mm:ss")),
+                        ate.date().toString(QStringLiteral("dd.MM.yyyy")),
+                        ate.time().toString(QStringLiteral("HH:mm:ss")));
+        // Nozzle 01 sells 10 l in each shift.
+        if (t > 0)
+            sql += QStringLiteral(
+                       "INSERT INTO MvAbast (Data, Hora, CodBico, Litragem, Valor, "
+                       "PrecoUnit, Emitido, Id, Sequencia, EncerranteFinal) VALUES "
+                       "('%1', '%2', '01', 10, 58.99, 5.899, 'N', %3, 1, %4);")
+                       .arg(de.date().toString(QStringLiteral("dd.MM.yyyy")),
+                            de.addSecs(3600).time().toString(QStringLiteral("HH:mm:ss")))
+                       .arg(t)
+                       .arg(1000 + 10 * t);
+        if (t % 100 == 99) {
+            ExecutaSql(banco, sql + QStringLiteral("COMMIT;"));
+            sql.clear();
+        }
+    }
+    ExecutaSql(banco, sql + QStringLiteral("COMMIT;"));
+    TConexao conexao;
+    ConfiguraConexaoTeste(conexao, banco);
+    TDialogosRoteiro dialogos;
+    TRelogioFixo relogio(QDateTime(QDate(2026, 1, 2), QTime(9, 0)));
+    TAmbienteTela ambiente;
+    ambiente.Conexao = &conexao;
+    ambiente.Dialogos = &dialogos;
+    ambiente.Relogio = &relogio;
+    ambiente.PastaExportacao = pasta.filePath(QStringLiteral("Conferencias"));
+    auto* tela = new TFConferenciaTurno(ambiente);
+    tela->show();
+    ASSERT_TRUE(QTest::qWaitFor([tela] { return tela->Conferida() && !tela->Ocupada(); }, 20000));
+    tela->Abas->setCurrentIndex(1);
+    tela->AbaLivro->DtAte->setDate(QDate(2025, 12, 31));
+    QTest::mouseClick(tela->AbaLivro->BtMes, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [tela] { return tela->AbaLivro->LivroAberto() && !tela->Ocupada(); }, 20000));
+    EXPECT_FALSE(tela->BarraProgresso->isVisible());
+    const std::size_t linhasDoMes = tela->AbaLivro->Livro().Linhas().size();
+
+    // Seen on the way: the bar at some week, its screen's text; then the
+    // button is pressed while the book is being made.
+    int maximo = 0;
+    int valor = 0;
+    QString texto;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (!tela->BarraProgresso->isVisible() || tela->BarraProgresso->value() < 20 || maximo)
+            return;
+        maximo = tela->BarraProgresso->maximum();
+        valor = tela->BarraProgresso->value();
+        texto = tela->BarraProgresso->text();
+        const QString capturas = qEnvironmentVariable("COMUNICADOR_CAPTURAS");
+        if (!capturas.isEmpty())
+            tela->grab().save(QDir(capturas).filePath(QStringLiteral("tela-livro-um-ano.png")));
+        EXPECT_TRUE(tela->BtCancelar->isEnabled());
+        QTest::mouseClick(tela->BtCancelar, Qt::LeftButton);
+    });
+    vigia.start(5);
+    tela->AbaLivro->DtDe->setDate(QDate(2025, 1, 1));
+    QTest::mouseClick(tela->AbaLivro->BtAbrirLivro, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([tela] { return !tela->Ocupada(); }, 60000));
+    vigia.stop();
+    EXPECT_EQ(maximo, 53);
+    EXPECT_GE(valor, 20);
+    EXPECT_EQ(texto, U("%1 de 53 semanas").arg(valor));
+    EXPECT_EQ(tela->PainelRodape->text(),
+              U("Abertura do livro cancelada: o livro mostrado não mudou."));
+    EXPECT_FALSE(tela->BarraProgresso->isVisible());
+    EXPECT_TRUE(tela->AbaLivro->LivroAberto());
+    EXPECT_EQ(tela->AbaLivro->Livro().De(), QDate(2025, 12, 1));
+    EXPECT_EQ(tela->AbaLivro->Livro().Linhas().size(), linhasDoMes);
+
+    // Not cancelled: the year, one row per shift and nozzle.
+    QTest::mouseClick(tela->AbaLivro->BtAbrirLivro, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [tela] { return tela->AbaLivro->LivroAberto() && !tela->Ocupada(); }, 60000));
+    EXPECT_EQ(tela->AbaLivro->Livro().De(), QDate(2025, 1, 1));
+    EXPECT_EQ(tela->AbaLivro->Livro().Turnos().size(), 1095u);
+    EXPECT_EQ(TextoLitros(tela->AbaLivro->Livro().Total().LitrosGravados), U("10950,000"));
+    EXPECT_EQ(tela->AbaLivro->Livro().Total().Divergentes, 0);
+
+    // Its PDF shows the bar too; cancelled, no file is written.
+    bool viuPdf = false;
+    QTimer vigiaPdf;
+    QObject::connect(&vigiaPdf, &QTimer::timeout, [&] {
+        if (viuPdf || !tela->BarraProgresso->isVisible())
+            return;
+        viuPdf = tela->BarraProgresso->text().startsWith(U("PDF: "));
+        QTest::mouseClick(tela->BtCancelar, Qt::LeftButton);
+    });
+    vigiaPdf.start(5);
+    QTest::mouseClick(tela->BtPdf, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([tela] { return !tela->Ocupada(); }, 60000));
+    vigiaPdf.stop();
+    EXPECT_TRUE(viuPdf);
+    EXPECT_EQ(tela->PainelRodape->text(), U("PDF cancelado: nenhum arquivo gravado."));
+    EXPECT_FALSE(QDir(ambiente.PastaExportacao).exists());
+    delete tela;
 }
 
 TEST_F(TelaConferencia, PastaQueNaoSeCriaVaiAoRelatorio) {
