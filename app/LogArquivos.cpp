@@ -253,6 +253,10 @@ void TLogArquivos::Desloca(const QString& de, const QString& para) {
             // can move. A `para` that takes nothing (a folder of that name)
             // costs the older lines, never the rotation.
         }
+        // A file this account cannot empty keeps its lines where they are:
+        // copied on, they would be copied again at every line.
+        if (!QFileInfo(de).isWritable())
+            return;
         try {
             QFile origem(de);
             if (origem.open(QIODevice::ReadOnly)) {
