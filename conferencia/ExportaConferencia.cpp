@@ -53,21 +53,15 @@ QString Regra() {
            tolerancia + QStringLiteral(" l vezes raiz de n não conferem.");
 }
 
-// A row's numbers as both CSVs write them; `livro` names its ends for the
-// movement book.
-QStringList CabecalhosCsv(bool livro) {
-    return {QStringLiteral("Bico"),
-            QStringLiteral("Descrição"),
-            QStringLiteral("Produto"),
-            livro ? QStringLiteral("Encerrante de abertura") : QStringLiteral("Encerrante inicial"),
-            livro ? QStringLiteral("Origem da abertura")
-                  : QStringLiteral("Origem do encerrante inicial"),
-            livro ? QStringLiteral("Leitura de abertura em") : QStringLiteral("Leitura inicial em"),
-            livro ? QStringLiteral("Encerrante de fechamento") : QStringLiteral("Encerrante final"),
-            livro ? QStringLiteral("Origem do fechamento")
-                  : QStringLiteral("Origem do encerrante final"),
-            livro ? QStringLiteral("Leitura de fechamento em") : QStringLiteral("Leitura final em"),
-            QStringLiteral("Litros pelo encerrante"),
+// The numbers a row and a total share, and their headers (the last one
+// names the money difference as the row or the total means it).
+template <typename TApurado>
+QStringList Numeros(const TApurado& a) {
+    return QStringList{TextoLitros(a.LitrosEncerrante), TextoLitros(a.Voltas)} + Apuracao(a);
+}
+
+QStringList CabecalhosNumeros(const QString& diferencaValor) {
+    return {QStringLiteral("Litros pelo encerrante"),
             QStringLiteral("Voltas do encerrante (l)"),
             QStringLiteral("Litros gravados"),
             QStringLiteral("Abastecimentos"),
@@ -76,10 +70,30 @@ QStringList CabecalhosCsv(bool livro) {
             QStringLiteral("Cobrado - preço unitário (R$)"),
             QStringLiteral("Diferença (l)"),
             QStringLiteral("Arredondamento (l)"),
-            QStringLiteral("Diferença (R$) ao preço do abastecimento vizinho"),
-            QStringLiteral("Situação"),
-            QStringLiteral("Causas"),
-            QStringLiteral("Observações")};
+            diferencaValor};
+}
+
+// A row's numbers as both CSVs write them; `livro` names its ends for the
+// movement book.
+QStringList CabecalhosCsv(bool livro) {
+    return QStringList{QStringLiteral("Bico"),
+                       QStringLiteral("Descrição"),
+                       QStringLiteral("Produto"),
+                       livro ? QStringLiteral("Encerrante de abertura")
+                             : QStringLiteral("Encerrante inicial"),
+                       livro ? QStringLiteral("Origem da abertura")
+                             : QStringLiteral("Origem do encerrante inicial"),
+                       livro ? QStringLiteral("Leitura de abertura em")
+                             : QStringLiteral("Leitura inicial em"),
+                       livro ? QStringLiteral("Encerrante de fechamento")
+                             : QStringLiteral("Encerrante final"),
+                       livro ? QStringLiteral("Origem do fechamento")
+                             : QStringLiteral("Origem do encerrante final"),
+                       livro ? QStringLiteral("Leitura de fechamento em")
+                             : QStringLiteral("Leitura final em")} +
+           CabecalhosNumeros(QStringLiteral("Diferença (R$) ao preço do abastecimento vizinho")) +
+           QStringList{QStringLiteral("Situação"), QStringLiteral("Causas"),
+                       QStringLiteral("Observações")};
 }
 
 QStringList CamposCsv(const TLinhaConferencia& l) {
@@ -91,29 +105,18 @@ QStringList CamposCsv(const TLinhaConferencia& l) {
                        MomentoLeitura(l.MomentoAbertura),
                        TextoLitros(l.Fechamento),
                        TextoOrigem(l.OrigemFechamento),
-                       MomentoLeitura(l.MomentoFechamento),
-                       TextoLitros(l.LitrosEncerrante),
-                       TextoLitros(l.Voltas)} +
-           Apuracao(l) +
+                       MomentoLeitura(l.MomentoFechamento)} +
+           Numeros(l) +
            QStringList{Situacao(l), TextosCausas(l).join(QStringLiteral("; ")),
                        TextosAvisos(l).join(QStringLiteral("; "))};
 }
 
 QStringList SomasCsv(const TTotalLivro& t) {
-    return QStringList{TextoLitros(t.LitrosEncerrante), TextoLitros(t.Voltas)} + Apuracao(t);
+    return Numeros(t);
 }
 
 QStringList CabecalhosSomas() {
-    return {QStringLiteral("Litros pelo encerrante"),
-            QStringLiteral("Voltas do encerrante (l)"),
-            QStringLiteral("Litros gravados"),
-            QStringLiteral("Abastecimentos"),
-            QStringLiteral("Valor pelo preço unitário (R$)"),
-            QStringLiteral("Valor cobrado (R$)"),
-            QStringLiteral("Cobrado - preço unitário (R$)"),
-            QStringLiteral("Diferença (l)"),
-            QStringLiteral("Arredondamento (l)"),
-            QStringLiteral("Diferença (R$)")};
+    return CabecalhosNumeros(QStringLiteral("Diferença (R$)"));
 }
 
 QByteArray MovimentoCsv(const TLivroPeriodo& livro) {
