@@ -14,10 +14,27 @@
 #include <optional>
 #include <vector>
 
+#include "capture/registros/Abastecimento.h"
 #include "conferencia/LivroEncerrantes.h"
 #include "conferencia/TextosConferencia.h"
 
 namespace casos_livro {
+
+// A record of the concentrator as the journal and the kept-records file hold
+// it: a fueling of 24/12/2024 09:00:00.
+inline QByteArray Registro(const char* enderecoBico, double litros, double encerrante) {
+    TAbastecimento r;
+    r.Bytes[TAbastecimento::OfsPresente] = 1;
+    registro::Grava<double>(r.Bytes + TAbastecimento::OfsTotalLitros, litros);
+    registro::GravaShortString(r.Bytes + TAbastecimento::OfsCodBico, TAbastecimento::TamCodBico,
+                               enderecoBico);
+    registro::GravaShortString(r.Bytes + TAbastecimento::OfsData, TAbastecimento::TamData,
+                               "24/12/2024");
+    registro::GravaShortString(r.Bytes + TAbastecimento::OfsHora, TAbastecimento::TamHora,
+                               "09:00:00");
+    registro::Grava<double>(r.Bytes + TAbastecimento::OfsEncerrante, encerrante);
+    return {reinterpret_cast<const char*>(r.Bytes), qsizetype(sizeof r.Bytes)};
+}
 
 inline QString U(const char* utf8) {
     return QString::fromUtf8(utf8);

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "BancoTeste.h"
+#include "CasosLivro.h"
 #include "FormatSettingsTemporario.h"
 #include "LogFalso.h"
 #include "RelogioFixo.h"
@@ -33,19 +34,7 @@ QString U(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-QByteArray Registro(const char* enderecoBico, double litros, double encerrante) {
-    TAbastecimento r;
-    r.Bytes[TAbastecimento::OfsPresente] = 1;
-    registro::Grava<double>(r.Bytes + TAbastecimento::OfsTotalLitros, litros);
-    registro::GravaShortString(r.Bytes + TAbastecimento::OfsCodBico, TAbastecimento::TamCodBico,
-                               enderecoBico);
-    registro::GravaShortString(r.Bytes + TAbastecimento::OfsData, TAbastecimento::TamData,
-                               "24/12/2024");
-    registro::GravaShortString(r.Bytes + TAbastecimento::OfsHora, TAbastecimento::TamHora,
-                               "09:00:00");
-    registro::Grava<double>(r.Bytes + TAbastecimento::OfsEncerrante, encerrante);
-    return {reinterpret_cast<const char*>(r.Bytes), qsizetype(sizeof r.Bytes)};
-}
+using casos_livro::Registro;
 
 // The demo station (nozzle 01 on 004, 02 on 005, 03 on 068, 04 not wired)
 // with the shifts: 000007 from 22:00 of 22/12/2024, 000008 and 000009 on

@@ -27,21 +27,6 @@ class Livro : public ::testing::TestWithParam<TCaso> {
     TFormatSettingsTemporario m_formato{TFormatSettings{}};
 };
 
-// A record of the concentrator as the journal and the kept-records file hold it.
-QByteArray Registro(const char* enderecoBico, double litros, double encerrante) {
-    TAbastecimento r;
-    r.Bytes[TAbastecimento::OfsPresente] = 1;
-    registro::Grava<double>(r.Bytes + TAbastecimento::OfsTotalLitros, litros);
-    registro::GravaShortString(r.Bytes + TAbastecimento::OfsCodBico, TAbastecimento::TamCodBico,
-                               enderecoBico);
-    registro::GravaShortString(r.Bytes + TAbastecimento::OfsData, TAbastecimento::TamData,
-                               "24/12/2024");
-    registro::GravaShortString(r.Bytes + TAbastecimento::OfsHora, TAbastecimento::TamHora,
-                               "09:00:00");
-    registro::Grava<double>(r.Bytes + TAbastecimento::OfsEncerrante, encerrante);
-    return {reinterpret_cast<const char*>(r.Bytes), qsizetype(sizeof r.Bytes)};
-}
-
 class LivroNoBanco : public Livro {
   protected:
     void SetUp() override {
