@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/Arquivo.h"
+#include "base/ArquivoInteiro.h"
 #include "base/Erro.h"
 #include "base/FormatSettings.h"
 #include "base/IniFile.h"
@@ -259,13 +260,8 @@ void TLogArquivos::Desloca(const QString& de, const QString& para) {
             return;
         try {
             QFile origem(de);
-            if (origem.open(QIODevice::ReadOnly)) {
-                const QByteArray conteudo = origem.readAll();
-                TArquivo destino = TArquivo::Abre(para, TAbertura::EscreveOuCria);
-                destino.Trunca(0);
-                destino.Acrescenta(conteudo);
-                destino.Fecha();
-            }
+            if (origem.open(QIODevice::ReadOnly))
+                ReescreveNoLugar(para, origem.readAll());
         } catch (const EErroGravacao&) {
         }
     }
@@ -273,9 +269,7 @@ void TLogArquivos::Desloca(const QString& de, const QString& para) {
         RemoveArquivo(de);
     } catch (const EErroGravacao&) {
         try {
-            TArquivo f = TArquivo::Abre(de, TAbertura::Acrescenta);
-            f.Trunca(0);
-            f.Fecha();
+            EsvaziaNoLugar(de);
         } catch (const EErroGravacao&) {
             // Not this account's to change at all: the line that follows
             // says so.
@@ -292,8 +286,7 @@ void TLogArquivos::FalhaArquivo(const QString& nome, const QString& causa) noexc
             qAbs(contada->msecsTo(agora)) < m_limites.RepeteFalhaArquivoMs)
             return;
         m_falhaContada.insert(nome, agora);
-        const QString texto =
-            QStringLiteral("Não é possível usar o arquivo %1: %2").arg(nome, causa);
+        const QString texto = TextoArquivoInutilizavel(nome, causa);
         try {
             GravaLogErro(texto);
         } catch (...) {

@@ -137,10 +137,7 @@ void GravaArquivoMetricas(const QString& caminho, const QByteArray& texto) {
     // owner replace: written over in place. A reader may meet it half
     // written for an instant; the next minute's writing mends that.
     try {
-        TArquivo arquivo = TArquivo::Abre(caminho, TAbertura::EscreveOuCria);
-        arquivo.Trunca(0);
-        arquivo.Acrescenta(texto);
-        arquivo.Fecha();
+        ReescreveNoLugar(caminho, texto);
     } catch (const EErroGravacao& e) {
         // Named whole: the file may be set anywhere (ARQUIVO_METRICAS).
         throw EArquivoInutilizavel(caminho, CausaFalhaArquivo(caminho, e.Erro()));

@@ -112,9 +112,12 @@ QString CausaFalhaArquivo(const QString& caminho, int erro) {
     return TextoErro(erro);
 }
 
+QString TextoArquivoInutilizavel(const QString& nome, const QString& causa) {
+    return QStringLiteral("Não é possível usar o arquivo %1: %2").arg(nome, causa);
+}
+
 EArquivoInutilizavel::EArquivoInutilizavel(QString caminho, QString causa)
-    : EErro(QStringLiteral("Não é possível usar o arquivo %1: %2")
-                .arg(QDir::toNativeSeparators(caminho), causa)),
+    : EErro(TextoArquivoInutilizavel(QDir::toNativeSeparators(caminho), causa)),
       m_caminho(std::move(caminho)),
       m_causa(std::move(causa)) {}
 

@@ -35,6 +35,10 @@ bool ErroDeArquivoInutilizavel(int erro);
 // `erro`: whose it is, a link, a folder, or the system's word.
 QString CausaFalhaArquivo(const QString& caminho, int erro);
 
+// "Não é possível usar o arquivo <nome>: <causa>", the one way the program
+// tells a file it cannot use.
+QString TextoArquivoInutilizavel(const QString& nome, const QString& causa);
+
 // A file of the program's folder it cannot use: not the fueling's fault, and
 // not mended by trying again. Caminho names the file, Causa says why.
 class EArquivoInutilizavel final : public EErro {

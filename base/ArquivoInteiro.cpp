@@ -65,6 +65,19 @@ void GravaArquivoInteiro(const QString& destino, const QByteArray& conteudo,
     }
 }
 
+void ReescreveNoLugar(const QString& destino, const QByteArray& conteudo) {
+    TArquivo arquivo = TArquivo::Abre(destino, TAbertura::EscreveOuCria);
+    arquivo.Trunca(0);
+    arquivo.Acrescenta(conteudo);
+    arquivo.Fecha();
+}
+
+void EsvaziaNoLugar(const QString& caminho) {
+    TArquivo arquivo = TArquivo::Abre(caminho, TAbertura::Acrescenta);
+    arquivo.Trunca(0);
+    arquivo.Fecha();
+}
+
 void RemoveTemporarios(const QString& destino) {
     const QFileInfo info(destino);
     const QString prefixo = PrefixoTemporario(info.fileName());

@@ -16,6 +16,15 @@
 void GravaArquivoInteiro(const QString& destino, const QByteArray& conteudo,
                          TSubstituicao substituicao, bool sincroniza);
 
+// Writes `conteudo` over the file at `destino` where it stands (created
+// when missing): for another account's file, which the folder's sticky bit
+// lets no one else replace. Not in one step: a reader, or a power cut, may
+// meet it half written. Raises EErroGravacao.
+void ReescreveNoLugar(const QString& destino, const QByteArray& conteudo);
+// Empties the existing file at `caminho` where it stands. Raises
+// EErroGravacao.
+void EsvaziaNoLugar(const QString& caminho);
+
 // Removes what a crash left of GravaArquivoInteiro's temporaries for
 // `destino`; quiet on failure. For start-up, while no other process of the
 // program writes that file.

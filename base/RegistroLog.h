@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstdio>
 
+#include "base/Arquivo.h"
+
 // The activity log and the error log as the lower layers see them;
 // TLogComunicador implements it (files beside the program and the view).
 class TRegistroLog {
@@ -39,7 +41,7 @@ class TRegistroLog {
     // while it lasts, and the tray's alert meanwhile. Never raises.
     virtual void FalhaArquivo(const QString& nome, const QString& causa) noexcept {
         try {
-            GravaLogErro(QStringLiteral("Não é possível usar o arquivo %1: %2").arg(nome, causa));
+            GravaLogErro(TextoArquivoInutilizavel(nome, causa));
         } catch (...) {
         }
     }

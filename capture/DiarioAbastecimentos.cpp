@@ -219,9 +219,7 @@ void TDiarioAbastecimentos::LiberaReserva() {
         // Another account's under the sticky bit: its room is given back
         // in place. The write that needs the room says what else is wrong.
         try {
-            TArquivo f = TArquivo::Abre(Caminho(NomeArquivoReserva()), TAbertura::Acrescenta);
-            f.Trunca(0);
-            f.Fecha();
+            EsvaziaNoLugar(Caminho(NomeArquivoReserva()));
         } catch (const EErroGravacao&) {
         }
     }
@@ -330,9 +328,7 @@ void TDiarioAbastecimentos::Esvazia() {
     }
     m_ultimoEsvaziamento = agora;
     try {
-        TArquivo f = TArquivo::Abre(Caminho(NomeArquivo()), TAbertura::Acrescenta);
-        f.Trunca(0);
-        f.Fecha();
+        EsvaziaNoLugar(Caminho(NomeArquivo()));
     } catch (const EErroGravacao&) {
         // Emptied at a later idle read.
     }
