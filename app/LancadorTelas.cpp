@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "conferencia/TelaConferenciaTurno.h"
 #include "screens/AlteraPreco.h"
 #include "screens/BloqueiaBico.h"
-#include "conferencia/TelaConferenciaTurno.h"
 #include "screens/TirarEncerrantes.h"
 
 namespace {

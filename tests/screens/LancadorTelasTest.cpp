@@ -10,9 +10,9 @@
 #include "app/LancadorTelas.h"
 #include "app/Menu.h"
 #include "app/Programa.h"
+#include "conferencia/TelaConferenciaTurno.h"
 #include "screens/AlteraPreco.h"
 #include "screens/BloqueiaBico.h"
-#include "conferencia/TelaConferenciaTurno.h"
 
 namespace {
 
