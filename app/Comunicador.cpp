@@ -151,6 +151,10 @@ void TComunicador::SpeedButton2Click() {
 }
 
 void TComunicador::FormClose() {
+    // No cycle after the port is closed: the end is only posted, and a
+    // timer already due (a backlog restarts the cycle at once) would read
+    // the concentrator again before the event loop stops.
+    m_ciclo.Desliga();
     if (m_concentrador)
         m_concentrador->FinalizaSerial();
     m_monitor.Parando();

@@ -37,6 +37,7 @@
 #include "FormatSettingsTemporario.h"
 #include "ProgramaEmTeste.h"
 #include "SocketSupervisor.h"
+#include "app/CicloLeitura.h"
 #include "app/LancadorTelas.h"
 #include "app/Menu.h"
 #include "base/FormatSettings.h"
@@ -160,6 +161,26 @@ TEST(OperadorSair, SairNoMeioDaLeituraEsperaAPassagem) {
     EXPECT_EQ(ordem,
               (QList<QByteArray>{"ConsultaEncerrante", "ConsultaEncerrante", "ConsultaEncerrante",
                                  "ConsultaEncerrante", "FechaSerial"}));
+}
+
+// "Sair" while the concentrator still holds a backlog (the cycle restarts
+// at once): the port is closed last, and nothing reads it afterwards while
+// the event loop winds down.
+TEST(OperadorSair, SairComFilaNadaLeDepoisDeFecharAPorta) {
+    TProgramaEmTeste p;
+    for (const char* bico : {"004", "005", "068", "004", "005"})
+        p.Sim.Simconc({QStringLiteral("abastece"), QString::fromLatin1(bico), QStringLiteral("10"),
+                       QStringLiteral("5.899")});
+    TMenuPrin& janela = p.Inicia();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.Sim.Entregas().isEmpty(); }, 20000));
+    ASSERT_LT(p.Sim.Entregas().size(), 5) << "the backlog must still be there";
+    janela.Sair1Click();
+    EXPECT_TRUE(janela.FimPedido());
+    // Longer than a cycle's interval: a timer left running would fire here.
+    QTest::qWait(2 * TCicloLeitura::IntervaloMs);
+    const QList<QByteArray> chamadas = p.Sim.Chamadas();
+    ASSERT_FALSE(chamadas.isEmpty());
+    EXPECT_EQ(chamadas.last(), QByteArray("FechaSerial")) << chamadas.join('\n').toStdString();
 }
 
 }  // namespace
