@@ -1,7 +1,5 @@
 #include "conferencia/CamposBanco.h"
 
-#include <QRegularExpression>
-
 #include "base/IniFile.h"
 #include "base/Utilitarios.h"
 #include "data/DataSet.h"
@@ -52,7 +50,9 @@ void FechaTurnosSemFim(std::vector<TTurnoConferencia>& turnos, const QDateTime& 
 
 QTime HoraEscrita(const QString& texto) {
     const QString t = texto.trimmed();
-    QStringList partes = t.split(QRegularExpression(QStringLiteral("[:.]")));
+    // Either separator; a regular expression here was compiled anew for
+    // each of a year's readings.
+    QStringList partes = QString(t).replace(QLatin1Char('.'), QLatin1Char(':')).split(u':');
     if (partes.size() == 1 && (t.size() == 4 || t.size() == 6))
         partes = t.size() == 4 ? QStringList{t.left(2), t.mid(2)}
                                : QStringList{t.left(2), t.mid(2, 2), t.mid(4)};

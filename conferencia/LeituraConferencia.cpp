@@ -35,22 +35,37 @@ QHash<QString, std::size_t> IndicePorBico(const std::vector<TBicoLivro>& bicos) 
 }
 
 // Field names as the dataset keeps them, so no copy is made per row.
-void AcrescentaAbastecimento(const TDataSet& d, TBicoLivro& bico) {
+// The fueling's fields by position, found once per statement: a year holds
+// millions of rows.
+struct TCamposAbastecimento {
+    explicit TCamposAbastecimento(const TDataSet& d)
+        : CodBico(d.FieldIndex(QStringLiteral("CODBICO"))),
+          Data(d.FieldIndex(QStringLiteral("DATA"))),
+          Hora(d.FieldIndex(QStringLiteral("HORA"))),
+          Litragem(d.FieldIndex(QStringLiteral("LITRAGEM"))),
+          Valor(d.FieldIndex(QStringLiteral("VALOR"))),
+          PrecoUnit(d.FieldIndex(QStringLiteral("PRECOUNIT"))),
+          EncerranteFinal(d.FieldIndex(QStringLiteral("ENCERRANTEFINAL"))),
+          Sequencia(d.FieldIndex(QStringLiteral("SEQUENCIA"))),
+          Id(d.FieldIndex(QStringLiteral("ID"))) {}
+    int CodBico, Data, Hora, Litragem, Valor, PrecoUnit, EncerranteFinal, Sequencia, Id;
+};
+
+void AcrescentaAbastecimento(const TDataSet& d, const TCamposAbastecimento& c, TBicoLivro& bico) {
     TAbastecimentoLivro a;
     // As the concentrator's clock read it, with no time zone: the book only
     // compares clock readings (TLivroEncerrantes::Segundos), and a local time
     // asks the system for its zone, a file lookup, at every row.
-    a.Momento = QDateTime(d.AsDate(QStringLiteral("DATA")),
-                          HoraAbastecimento(d.AsString(QStringLiteral("HORA"))), Qt::UTC);
-    a.Registro = d.AsInteger(QStringLiteral("ID"));
-    a.Ordem = qint64(d.AsInteger(QStringLiteral("SEQUENCIA"))) * 10000 + a.Registro;
-    a.Litros = d.AsFloat(QStringLiteral("LITRAGEM"));
+    a.Momento = QDateTime(d.AsDate(c.Data), HoraAbastecimento(d.AsString(c.Hora)), Qt::UTC);
+    a.Registro = d.AsInteger(c.Id);
+    a.Ordem = qint64(d.AsInteger(c.Sequencia)) * 10000 + a.Registro;
+    a.Litros = d.AsFloat(c.Litragem);
     // NULL and 0 alike: no totalizer.
-    const double encerrante = d.AsFloat(QStringLiteral("ENCERRANTEFINAL"));
+    const double encerrante = d.AsFloat(c.EncerranteFinal);
     if (encerrante > 0 && std::isfinite(encerrante))
         a.Encerrante = encerrante;
-    const double unitario = d.AsFloat(QStringLiteral("PRECOUNIT"));
-    const double valor = d.AsFloat(QStringLiteral("VALOR"));
+    const double unitario = d.AsFloat(c.PrecoUnit);
+    const double valor = d.AsFloat(c.Valor);
     a.Preco = unitario > 0                ? unitario
               : valor > 0 && a.Litros > 0 ? valor / a.Litros
                                           : bico.PrecoAtual;
@@ -504,10 +519,11 @@ void TLeitorConferencia::LeAbastecimentos(TDadosLivro& dados, const QDateTime& d
                              ate.time().toString(QStringLiteral("HH:mm:ss")));
     abastecimentos.Open();
     const QHash<QString, std::size_t> bicos = IndicePorBico(dados.Bicos);
+    const TCamposAbastecimento campos(abastecimentos);
     for (abastecimentos.First(); !abastecimentos.Eof(); abastecimentos.Next()) {
-        const auto bico = bicos.constFind(Trim(abastecimentos.AsString(QStringLiteral("CODBICO"))));
+        const auto bico = bicos.constFind(Trim(abastecimentos.AsString(campos.CodBico)));
         if (bico != bicos.cend())
-            AcrescentaAbastecimento(abastecimentos, dados.Bicos[*bico]);
+            AcrescentaAbastecimento(abastecimentos, campos, dados.Bicos[*bico]);
     }
 }
 
@@ -572,9 +588,10 @@ void TLeitorConferencia::LeUltimosAntes(TDadosLivro& dados, const QDate& antesDe
     }
     doDia.Open();
     const QHash<QString, std::size_t> bicos = IndicePorBico(dados.Bicos);
+    const TCamposAbastecimento campos(doDia);
     for (doDia.First(); !doDia.Eof(); doDia.Next()) {
-        const auto bico = bicos.constFind(Trim(doDia.AsString(QStringLiteral("CodBico"))));
+        const auto bico = bicos.constFind(Trim(doDia.AsString(campos.CodBico)));
         if (bico != bicos.cend())
-            AcrescentaAbastecimento(doDia, dados.Bicos[*bico]);
+            AcrescentaAbastecimento(doDia, campos, dados.Bicos[*bico]);
     }
 }

@@ -143,6 +143,11 @@ QVariant LeValor(TLigacaoFirebird& c, ITransaction* tra, const TColuna& col,
             unsigned a, m, d, h, mi, s, fr;
             c.util->decodeDate(ts.timestamp_date, &a, &m, &d);
             c.util->decodeTime(ts.timestamp_time, &h, &mi, &s, &fr);
+            // A midnight is kept as the day: it reads the same every way
+            // (text, number, date-time), and a local date-time asks the
+            // system for its time zone, a cost at every row of a long period.
+            if (ts.timestamp_time == 0)
+                return QVariant(QDate(int(a), int(m), int(d)));
             return QVariant(QDateTime(QDate(int(a), int(m), int(d)),
                                       QTime(int(h), int(mi), int(s), int(fr / 10))));
         }

@@ -11,7 +11,6 @@
 #include "data/Conexao.h"
 
 // The state of a dataset: its statement, its parameters and the rows read.
-using TLinha = std::vector<QVariant>;
 
 struct TDataSet::Impl final : fb::IUsuarioConexao {
     explicit Impl(TDataSet* d) : dono(d) {}
@@ -26,6 +25,7 @@ struct TDataSet::Impl final : fb::IUsuarioConexao {
     int Indice(const QString& nome) const;
     int IndiceExigido(const QString& nome) const;
     const QVariant& Valor(const QString& nome) const;
+    const QVariant& Valor(int campo) const;
     void DefineParametro(const QString& nome, TValor valor);
     std::vector<const TValor*> ValoresParametros() const;
 
@@ -37,7 +37,10 @@ struct TDataSet::Impl final : fb::IUsuarioConexao {
     std::map<QString, TValor> parametros;
     std::vector<TColuna> colunas;
     QHash<QString, int> indices;
-    std::vector<TLinha> linhas;
+    // Row after row in one block: a row of its own each would cost an
+    // allocation per row, and a long period holds millions.
+    std::vector<QVariant> valores;
+    std::size_t linhas = 0;
     int atual = 0;
     bool eof = true;
 };
@@ -69,7 +72,10 @@ void TDataSet::Impl::DefineColunas(std::vector<TColuna> lidas) {
 }
 
 int TDataSet::Impl::Indice(const QString& nome) const {
-    const auto it = indices.constFind(nome.toUpper());
+    // Most callers write the name as the engine gives it.
+    auto it = indices.constFind(nome);
+    if (it == indices.constEnd())
+        it = indices.constFind(nome.toUpper());
     return it == indices.constEnd() ? -1 : it.value();
 }
 
@@ -83,15 +89,25 @@ int TDataSet::Impl::IndiceExigido(const QString& nome) const {
 }
 
 const QVariant& TDataSet::Impl::Valor(const QString& nome) const {
+    if (!ativo) {
+        throw EErroBanco(ErroDataSetFechado());
+    }
+    return Valor(IndiceExigido(nome));
+}
+
+const QVariant& TDataSet::Impl::Valor(int campo) const {
     static const QVariant kNulo;
     if (!ativo) {
         throw EErroBanco(ErroDataSetFechado());
     }
-    const int i = IndiceExigido(nome);
-    if (linhas.empty()) {
+    if (campo < 0 || size_t(campo) >= colunas.size()) {
+        throw EErroBanco(QStringLiteral("Campo %1 não encontrado").arg(campo),
+                         TCausaErroBanco::FaltaEstrutura);
+    }
+    if (linhas == 0) {
         return kNulo;
     }
-    return linhas[size_t(atual)][size_t(i)];
+    return valores[size_t(atual) * colunas.size() + size_t(campo)];
 }
 
 void TDataSet::Impl::DefineParametro(const QString& nome, TValor valor) {
@@ -215,7 +231,8 @@ void TDataSet::Open() {
     }
     TLigacaoFirebird& c = ExigeConexao(d.conexao);
     const std::vector<const TValor*> valores = d.ValoresParametros();
-    std::vector<TLinha> linhas;
+    std::vector<QVariant> lidos;
+    std::size_t linhas = 0;
     TChamadaVigiada vigiada(c);
     std::vector<TColuna> colunas;
     try {
@@ -236,12 +253,10 @@ void TDataSet::Open() {
             &c, stmt->openCursor(&st, tra, entrada.get(),
                                  bufEntrada.empty() ? nullptr : bufEntrada.data(), saida.get(), 0));
         while (cursor->fetchNext(&st, buffer.data()) == IStatus::RESULT_OK) {
-            TLinha linha;
-            linha.reserve(colunas.size());
             for (const TColuna& col : colunas) {
-                linha.push_back(LeValor(c, tra, col, buffer.data()));
+                lidos.push_back(LeValor(c, tra, col, buffer.data()));
             }
-            linhas.push_back(std::move(linha));
+            ++linhas;
         }
         cursor->close(&st);
         cursor.take();
@@ -250,9 +265,10 @@ void TDataSet::Open() {
         c.Falha(e);
     }
     d.DefineColunas(std::move(colunas));
-    d.linhas = std::move(linhas);
+    d.valores = std::move(lidos);
+    d.linhas = linhas;
     d.atual = 0;
-    d.eof = d.linhas.empty();
+    d.eof = d.linhas == 0;
     d.ativo = true;
     Aberto();
 }
@@ -260,18 +276,20 @@ void TDataSet::Open() {
 void TDataSet::Close() {
     Impl& d = *m_impl;
     d.ativo = false;
-    d.linhas.clear();
+    d.valores.clear();
+    d.valores.shrink_to_fit();
+    d.linhas = 0;
     d.atual = 0;
     d.eof = true;
     Fechado();
 }
 
 bool TDataSet::IsEmpty() const {
-    return m_impl->linhas.empty();
+    return m_impl->linhas == 0;
 }
 
 int TDataSet::RecordCount() const {
-    return int(m_impl->linhas.size());
+    return int(m_impl->linhas);
 }
 
 bool TDataSet::Eof() const {
@@ -283,14 +301,14 @@ void TDataSet::First() {
         throw EErroBanco(ErroDataSetFechado());
     }
     m_impl->atual = 0;
-    m_impl->eof = m_impl->linhas.empty();
+    m_impl->eof = m_impl->linhas == 0;
 }
 
 void TDataSet::Next() {
     if (!m_impl->ativo) {
         throw EErroBanco(ErroDataSetFechado());
     }
-    if (size_t(m_impl->atual) + 1 < m_impl->linhas.size()) {
+    if (size_t(m_impl->atual) + 1 < m_impl->linhas) {
         ++m_impl->atual;
     } else {
         m_impl->eof = true;
@@ -301,7 +319,7 @@ void TDataSet::ExigeLinha() const {
     if (!m_impl->ativo) {
         throw EErroBanco(ErroDataSetFechado());
     }
-    if (m_impl->linhas.empty()) {
+    if (m_impl->linhas == 0) {
         throw EErroBanco(QStringLiteral("O conjunto de dados está vazio"));
     }
 }
@@ -328,11 +346,39 @@ int TDataSet::AsInteger(const QString& nome) const {
 }
 
 QDate TDataSet::AsDate(const QString& nome) const {
-    return ComoDataHora(m_impl->Valor(nome)).date();
+    return ComoData(m_impl->Valor(nome));
 }
 
 QDateTime TDataSet::AsDateTime(const QString& nome) const {
     return ComoDataHora(m_impl->Valor(nome));
+}
+
+int TDataSet::FieldIndex(const QString& nome) const {
+    if (!m_impl->ativo) {
+        throw EErroBanco(ErroDataSetFechado());
+    }
+    return m_impl->IndiceExigido(nome);
+}
+
+bool TDataSet::IsNull(int campo) const {
+    const QVariant& v = m_impl->Valor(campo);
+    return !v.isValid() || v.isNull();
+}
+
+QString TDataSet::AsString(int campo) const {
+    return ComoTexto(m_impl->Valor(campo));
+}
+
+double TDataSet::AsFloat(int campo) const {
+    return ComoNumero(m_impl->Valor(campo));
+}
+
+int TDataSet::AsInteger(int campo) const {
+    return ComoInteiro(m_impl->Valor(campo));
+}
+
+QDate TDataSet::AsDate(int campo) const {
+    return ComoData(m_impl->Valor(campo));
 }
 
 QStringList TDataSet::FieldNames() const {

@@ -59,6 +59,15 @@ class TDataSet : public QObject {
     QDateTime AsDateTime(const QString& nome) const;
     QStringList FieldNames() const;
 
+    // The same by the field's position, found once by FieldIndex (an unknown
+    // name raises): a loop over many rows skips the lookup by name.
+    int FieldIndex(const QString& nome) const;
+    bool IsNull(int campo) const;
+    QString AsString(int campo) const;
+    double AsFloat(int campo) const;
+    int AsInteger(int campo) const;
+    QDate AsDate(int campo) const;
+
     struct Impl;
 
   protected:

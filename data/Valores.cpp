@@ -44,7 +44,8 @@ QString ComoTexto(const QVariant& v) {
     }
     switch (v.typeId()) {
         case QMetaType::QString:
-            return v.toString();
+            // The kept text itself, shared: no conversion machinery per field.
+            return *static_cast<const QString*>(v.constData());
         case QMetaType::LongLong:
         case QMetaType::Int:
             return QString::number(v.toLongLong());
@@ -103,6 +104,12 @@ int ComoInteiro(const QVariant& v) {
         default:
             return int(v.toLongLong());
     }
+}
+
+QDate ComoData(const QVariant& v) {
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    return ComoDataHora(v).date();
 }
 
 QDateTime ComoDataHora(const QVariant& v) {

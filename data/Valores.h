@@ -33,3 +33,5 @@ QString ComoTexto(const QVariant& v);
 double ComoNumero(const QVariant& v);
 int ComoInteiro(const QVariant& v);
 QDateTime ComoDataHora(const QVariant& v);
+// Its day alone: a date read as one asks nothing of the time zone.
+QDate ComoData(const QVariant& v);

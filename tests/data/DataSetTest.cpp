@@ -60,6 +60,10 @@ TEST_F(DataSetTest, ParametrosDeCadaTipoGravamEVoltamIguais) {
     ASSERT_EQ(m_q.RecordCount(), 1);
     EXPECT_EQ(m_q.AsDate(Texto("data")), QDate(2024, 12, 25));
     EXPECT_EQ(m_q.AsDateTime(Texto("DATA")), QDateTime(QDate(2024, 12, 25), QTime(0, 0)));
+    // A day is kept without its midnight: every other reading is as before.
+    EXPECT_EQ(m_q.AsString(Texto("Data")), Texto("25/12/2024"));
+    EXPECT_DOUBLE_EQ(m_q.AsFloat(Texto("Data")), 45651);
+    EXPECT_EQ(m_q.AsInteger(Texto("Data")), 45651);
     EXPECT_DOUBLE_EQ(m_q.AsFloat(Texto("Litragem")), 20.5);
     EXPECT_DOUBLE_EQ(m_q.AsFloat(Texto("Valor")), 120.93);
     EXPECT_EQ(m_q.AsInteger(Texto("Id")), 9999);
@@ -227,11 +231,29 @@ TEST_F(DataSetTest, CamposPorNomeSemCaixaENavegacao) {
     }
     EXPECT_EQ(bicos, QStringList({Texto("01"), Texto("02"), Texto("03"), Texto("04")}));
     EXPECT_EQ(m_q.RecordCount(), 4);
+
+    // By position, found once by name: the same values.
+    const int codigo = m_q.FieldIndex(Texto("codbico"));
+    const int encerrante = m_q.FieldIndex(Texto("EncerranteIni"));
+    EXPECT_EQ(codigo, 0);
+    EXPECT_EQ(encerrante, 3);
+    QStringList porPosicao;
+    for (m_q.First(); !m_q.Eof(); m_q.Next()) {
+        porPosicao << m_q.AsString(codigo);
+        EXPECT_EQ(m_q.AsFloat(encerrante), m_q.AsFloat(Texto("EncerranteIni")));
+        EXPECT_EQ(m_q.IsNull(encerrante), m_q.IsNull(Texto("EncerranteIni")));
+    }
+    EXPECT_EQ(porPosicao, bicos);
+    EXPECT_THROW(m_q.FieldIndex(Texto("Nada")), EErroBanco);
+    for (const int fora : {-1, 4})
+        EXPECT_THROW(m_q.AsString(fora), EErroBanco) << fora;
     m_q.First();
     EXPECT_FALSE(m_q.Eof());
     EXPECT_EQ(m_q.AsString(Texto("CodBico")), Texto("01"));
     m_q.Close();
     EXPECT_THROW(m_q.AsString(Texto("CodBico")), EErroBanco);
+    EXPECT_THROW(m_q.AsString(codigo), EErroBanco);
+    EXPECT_THROW(m_q.FieldIndex(Texto("CodBico")), EErroBanco);
 }
 
 TEST_F(DataSetTest, NomeRepetidoNumaJuncaoGanhaSufixo) {
