@@ -34,7 +34,6 @@ QHash<QString, std::size_t> IndicePorBico(const std::vector<TBicoLivro>& bicos) 
     return indice;
 }
 
-// Field names as the dataset keeps them, so no copy is made per row.
 // The fueling's fields by position, found once per statement: a year holds
 // millions of rows.
 struct TCamposAbastecimento {
