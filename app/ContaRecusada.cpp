@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFile>
 
-QString MotivoContaRecusada(uid_t uid, const QString& pasta) {
+QString MotivoContaRecusada(uid_t uid, const QString& pasta, const QString& quem) {
     if (uid != 0)
         return {};
     struct stat info {};
@@ -13,8 +13,8 @@ QString MotivoContaRecusada(uid_t uid, const QString& pasta) {
         (info.st_mode & (S_IWGRP | S_IWOTH)) == 0)
         return {};
     return QStringLiteral(
-               "O comunicador não roda como root na pasta %1, que o grupo compartilha: os "
+               "%1 não roda como root na pasta %2, que o grupo compartilha: os "
                "arquivos que ele criasse ali não poderiam ser trocados pelas contas do grupo. "
                "Inicie-o com a conta do operador.")
-        .arg(QDir::toNativeSeparators(pasta));
+        .arg(quem, QDir::toNativeSeparators(pasta));
 }

@@ -9,4 +9,6 @@
 // replace it again (the journal's rewrite, the log's rotation). The text
 // that says so, or empty when `uid` may run from `pasta` (any account but
 // root, and root in a folder only it writes, as a developer's build).
-QString MotivoContaRecusada(uid_t uid, const QString& pasta);
+// `quem` names the program in the text.
+QString MotivoContaRecusada(uid_t uid, const QString& pasta,
+                            const QString& quem = QStringLiteral("O comunicador"));

@@ -8,7 +8,10 @@
 #include <clocale>
 #include <cstdio>
 
+#include <unistd.h>
+
 #include "app/ConfiguracaoEstacao.h"
+#include "app/ContaRecusada.h"
 #include "app/LogArquivos.h"
 #include "app/TravaExecucao.h"
 #include "base/Dialogos.h"
@@ -127,6 +130,18 @@ int main(int argc, char** argv) {
     }
 
     const QString programa = QCoreApplication::applicationDirPath() + u'/';
+    // Storing writes the day's logs and the kept records: as root in a
+    // shared folder they would be root's, and the program could no longer
+    // write them. Listing only reads.
+    if (gravar) {
+        const QString recusa =
+            MotivoContaRecusada(::geteuid(), QCoreApplication::applicationDirPath(),
+                                QStringLiteral("O comunicador-retidos --gravar"));
+        if (!recusa.isEmpty()) {
+            Escreve(stderr, recusa);
+            return Falhou;
+        }
+    }
     int saida = Ok;
     try {
         TTravaExecucao trava(programa);

@@ -216,4 +216,34 @@ TEST_F(Ferramenta, RecusaComOProgramaAbertoListaEGrava) {
     EXPECT_EQ(Roda({QStringLiteral("--xyz")}), 2);
 }
 
+// Root in a folder the group shares: it lists, but it does not store (the
+// day's log it would create would be root's, and the program could no longer
+// append to it).
+TEST_F(Ferramenta, RootNaPastaDoGrupoListaMasNaoGrava) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root is refused";
+    TCampos c;
+    c.Codigo = "04";
+    c.Registro = 301;
+    {
+        QFile f(Retidos());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("25/12/2024 14:35:07 S " + BytesDe(RegistroPadrao(c)).toHex().toUpper() +
+                " Banco fora\r\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(Programa(), QFileDevice::Permissions(0x7775)));
+    const QStringList antes = QDir(Programa()).entryList(QDir::Files);
+
+    EXPECT_EQ(Roda({QStringLiteral("--gravar")}), 1);
+    EXPECT_TRUE(erros.startsWith(
+        QStringLiteral("O comunicador-retidos --gravar não roda como root na pasta ") + Programa()))
+        << erros.toStdString();
+    EXPECT_EQ(ValorSql(banco, QStringLiteral("Select Count(*) From MvAbast")), QStringLiteral("0"));
+    EXPECT_EQ(QDir(Programa()).entryList(QDir::Files), antes) << "nothing made in the folder";
+
+    EXPECT_EQ(Roda({}), 0) << erros.toStdString();
+    EXPECT_TRUE(saida.contains(QStringLiteral("1 abastecimento(s) retido(s).")))
+        << saida.toStdString();
+}
+
 }  // namespace
