@@ -28,6 +28,7 @@
 
 #include "BancoTeste.h"
 #include "DialogosRoteiro.h"
+#include "EstacaoSintetica.h"
 #include "RelogioFixo.h"
 #include "base/FormatSettings.h"
 #include "conferencia/ConferenciaTurno.h"
@@ -39,132 +40,22 @@
 
 namespace {
 
-constexpr int Bicos = 16;
-constexpr int Dias = 30;
-constexpr int PorBico = 9375;  // 150,000 fuelings
-// A nozzle's k-th fueling, in seconds from 01/06/2025 00:00: spread evenly
-// over the month, a few seconds apart between nozzles.
-constexpr double Intervalo = double(Dias) * 86400 / PorBico;
-const QDate Inicio(2025, 6, 1);
-
-qint64 Segundo(int k, int bico) {
-    return qint64(std::floor(k * Intervalo)) + 7 + bico;
-}
-// Fuelings of 15 to 36 litres: 15 + b litres, plus 0, 5 or 10 in turn.
-// Where nozzle b's counter stands before the month, in centilitres; nozzle
-// 16 passes its top (1,000,000 l) in the month.
-qint64 Base(int bico) {
-    return bico == Bicos ? qint64(80000000) : qint64(1000000) * bico + 50;
-}
-qint64 Encerrante(int k, int bico) {
-    const qint64 a = 1500 + 100 * bico;
-    const qint64 n = k;
-    const qint64 soma = (n + 1) * a + 500 * ((n + 2) / 3) + 1000 * ((n + 1) / 3);
-    return (Base(bico) + soma) % 100000000;
-}
-
-// The same formulas in the engine's SQL (dialect 1: FLOOR for whole
-// divisions), one statement: n crossed with itself.
-const char* const Carga =
-    "INSERT INTO MvAbast (Data, Hora, CodBico, Combustivel, Litragem, Valor, CodProd, "
-    "CodGrade, PrecoUnit, Desconto, Emitido, Id, Sequencia, EncerranteFinal) "
-    "WITH RECURSIVE n AS (SELECT 0 AS x FROM RDB$DATABASE UNION ALL "
-    "  SELECT x + 1 FROM n WHERE x < 99), "
-    "seq AS (SELECT a.x * 10000 + b.x * 100 + c.x AS i FROM n a CROSS JOIN n b CROSS JOIN n c "
-    "  WHERE a.x * 10000 + b.x * 100 + c.x < %1), "
-    "f AS (SELECT i, CAST(i - FLOOR(i / 16) * 16 + 1 AS INTEGER) AS b, "
-    "  CAST(FLOOR(i / 16) AS INTEGER) AS k FROM seq), "
-    "g AS (SELECT i, b, k, CAST(FLOOR(k * %2) + 7 + b AS INTEGER) AS s, "
-    "  1500 + 100 * b + 500 * (k - FLOOR(k / 3) * 3) AS cl, "
-    "  (CASE WHEN b = 16 THEN 80000000 ELSE 1000000 * b + 50 END) + (k + 1) * (1500 + 100 * b) "
-    "  + 500 * FLOOR((k + 2) / 3) + 1000 * FLOOR((k + 1) / 3) AS e FROM f) "
-    "SELECT CAST('01.06.2025' AS DATE) + FLOOR(s / 86400), "
-    "  LPAD(CAST(FLOOR((s - FLOOR(s / 86400) * 86400) / 3600) AS INTEGER), 2, '0') || ':' || "
-    "  LPAD(CAST(FLOOR((s - FLOOR(s / 3600) * 3600) / 60) AS INTEGER), 2, '0') || ':' || "
-    "  LPAD(CAST(s - FLOOR(s / 60) * 60 AS INTEGER), 2, '0'), "
-    "  LPAD(b, 2, '0'), 'GASOLINA', cl / 100.0, cl / 100.0 * 6.19, '001', '01', 6.19, 0, 'N', "
-    "  i - FLOOR(i / 9999) * 9999 + 1, FLOOR(i / 9999) + 1, "
-    "  (e - FLOOR(e / 100000000) * 100000000) / 100.0 "
-    "FROM g";
-
-QString Controle(int turno) {
-    return QStringLiteral("%1").arg(turno, 6, 10, QLatin1Char('0'));
-}
+// 150,000 fuelings of 15 to 36 litres.
+const TEstacaoSintetica Estacao{.Bicos = 16,
+                                .Dias = 30,
+                                .PorBico = 9375,
+                                .Inicio = QDate(2025, 6, 1),
+                                .LitrosBase = 1500,
+                                .LitrosPorBico = 100};
+const int Dias = Estacao.Dias;
+const QDate Inicio = Estacao.Inicio;
 
 struct TBase {
     TBase()
         : pasta(QDir::currentPath() + QStringLiteral("/bench-conferencia-XXXXXX")),
           arquivo(CriaBancoTeste(pasta.path(), true, QStringLiteral("conferencia.fdb"))) {
         DefineFormatSettings(TFormatSettings{});
-        QString sql = QStringLiteral("DELETE FROM Bombas; DELETE FROM MvTurno;");
-        for (int b = 1; b <= Bicos; ++b)
-            sql += QStringLiteral(
-                       "INSERT INTO Bombas (CodBico, Descricao, CodTanque, "
-                       "CodConcentrador, PrecoVenda, EncerranteIni, statusbico) VALUES "
-                       "('%1', 'BICO %1', '0%2', '%3', 6.19, 0, 'L');")
-                       .arg(b, 2, 10, QLatin1Char('0'))
-                       .arg((b - 1) % 4 + 1)
-                       .arg(b + 3, 3, 10, QLatin1Char('0'));
-        // The shift before the month, then three a day.
-        for (int t = 0; t <= 3 * Dias; ++t) {
-            const QDateTime de = QDateTime(Inicio, QTime(0, 0)).addSecs(qint64(t - 1) * 8 * 3600);
-            const QDateTime ate = de.addSecs(qint64{8} * 3600);
-            sql += QStringLiteral(
-                       "INSERT INTO MvTurno (Controle, CodEmpresa, DtMovimento, "
-                       "HrAbertura, DtTermino, HrTermino, CodTurno, CodVendedor, "
-                       "DtFechamento, HrFechamento, Status) VALUES ('%1', '00', '%2', "
-                       "'30.12.1899 %3', '%4', '30.12.1899 %5', '1', '001', '%4', "
-                       "'%6', 'F');")
-                       .arg(Controle(t), de.date().toString(QStringLiteral("dd.MM.yyyy")),
-                            de.time().toString(QStringLiteral("HH:mm:ss")),
-                            ate.addSecs(-1).date().toString(QStringLiteral("dd.MM.yyyy")),
-                            ate.addSecs(-1).time().toString(QStringLiteral("HH:mm:ss")),
-                            ate.addSecs(-1).time().toString(QStringLiteral("HH:mm:ss")));
-        }
-        ExecutaSql(arquivo, sql + QStringLiteral("COMMIT;"));
-        ConfiguraConexaoTeste(conexao, arquivo);
-        QElapsedTimer tempo;
-        tempo.start();
-        {
-            const TLimiteChamada limite(conexao, 30 * 60 * 1000);
-            IniciaTransacao(conexao);
-            TQuery carga;
-            carga.SetConnection(&conexao);
-            carga.SetSQL(QString::fromLatin1(Carga).arg(Bicos * PorBico).arg(Intervalo, 0, 'f', 2));
-            carga.ExecSQL();
-            GravaLeituras();
-            ConfirmaTransacao(conexao);
-        }
-        segundosCarga = double(tempo.elapsed()) / 1000.0;
-    }
-
-    // Each shift's readings filed a second before its end: where the
-    // nozzle's counter stands after its last fueling by then.
-    void GravaLeituras() {
-        TQuery leitura;
-        leitura.SetConnection(&conexao);
-        leitura.SetSQL(QStringLiteral(
-            "INSERT INTO MvEncerrantes (CodEmpresa, CodTurno, CodBico, EncerranteIni, "
-            "EncerranteFim, Saida, DataLeitura, HoraLeitura) VALUES ('00', :PTurno, :PBico, 0, "
-            ":PFim, :PFim, :PData, :PHora)"));
-        for (int b = 1; b <= Bicos; ++b) {
-            int k = -1;
-            for (int t = 0; t <= 3 * Dias; ++t) {
-                const qint64 fim = qint64(t) * 8 * 3600 - 1;
-                while (k + 1 < PorBico && Segundo(k + 1, b) <= fim)
-                    ++k;
-                const QDateTime momento = QDateTime(Inicio, QTime(0, 0)).addSecs(fim);
-                leitura.ParamText(QStringLiteral("PTurno"), Controle(t));
-                leitura.ParamText(QStringLiteral("PBico"),
-                                  QStringLiteral("%1").arg(b, 2, 10, QLatin1Char('0')));
-                leitura.ParamDouble(QStringLiteral("PFim"),
-                                    double(k < 0 ? Base(b) : Encerrante(k, b)) / 100.0);
-                leitura.ParamDateTime(QStringLiteral("PData"), momento);
-                leitura.ParamText(QStringLiteral("PHora"),
-                                  momento.time().toString(QStringLiteral("HH:mm:ss")));
-                leitura.ExecSQL();
-            }
-        }
+        segundosCarga = Estacao.Carrega(arquivo, conexao);
     }
 
     void DefineIndice(bool indice) {
@@ -176,7 +67,7 @@ struct TBase {
         comIndice = indice;
     }
 
-    static QDateTime Agora() { return {Inicio.addDays(Dias), QTime(9, 0)}; }
+    static QDateTime Agora() { return Estacao.Agora(); }
 
     QTemporaryDir pasta;
     QString arquivo;
@@ -301,7 +192,7 @@ void BM_TurnoDoMes(benchmark::State& state) {
     TConferenciaTurno conferencia(b.conexao, QString());
     TTurnoConferencia turno;
     for (const TTurnoConferencia& t : conferencia.TurnosRecentes(TBase::Agora()))
-        if (t.Controle == Controle(80))
+        if (t.Controle == ControleTurno(80))
             turno = t;
     for (auto _ : state) {
         conferencia.Confere(turno, TBase::Agora());

@@ -28,6 +28,7 @@
 
 #include "BancoTeste.h"
 #include "DialogosRoteiro.h"
+#include "EstacaoSintetica.h"
 #include "RelogioFixo.h"
 #include "base/FormatSettings.h"
 #include "conferencia/ConferenciaTurno.h"
@@ -39,52 +40,15 @@
 
 namespace {
 
-constexpr int Bicos = 60;
-constexpr int Dias = 365;
-constexpr int PorBico = 30000;  // 1,800,000 fuelings
-constexpr double Intervalo = double(Dias) * 86400 / PorBico;
-const QDate Inicio(2025, 1, 1);
-
-qint64 Segundo(int k, int bico) {
-    return qint64(std::floor(k * Intervalo)) + 7 + bico;
-}
-// In centilitres: 10 to 31 litres a fueling; nozzle 60 passes its top
-// (1,000,000 l) in the year.
-qint64 Base(int bico) {
-    return bico == Bicos ? qint64(80000000) : qint64(1000000) * bico + 50;
-}
-qint64 Encerrante(int k, int bico) {
-    const qint64 a = 1000 + 10 * bico;
-    const qint64 n = k;
-    const qint64 soma = (n + 1) * a + 500 * ((n + 2) / 3) + 1000 * ((n + 1) / 3);
-    return (Base(bico) + soma) % 100000000;
-}
-
-const char* const Carga =
-    "INSERT INTO MvAbast (Data, Hora, CodBico, Combustivel, Litragem, Valor, CodProd, "
-    "CodGrade, PrecoUnit, Desconto, Emitido, Id, Sequencia, EncerranteFinal) "
-    "WITH RECURSIVE n AS (SELECT 0 AS x FROM RDB$DATABASE UNION ALL "
-    "  SELECT x + 1 FROM n WHERE x < 199), "
-    "seq AS (SELECT a.x * 40000 + b.x * 200 + c.x AS i FROM n a CROSS JOIN n b CROSS JOIN n c "
-    "  WHERE a.x * 40000 + b.x * 200 + c.x < %1), "
-    "f AS (SELECT i, CAST(i - FLOOR(i / 60) * 60 + 1 AS INTEGER) AS b, "
-    "  CAST(FLOOR(i / 60) AS INTEGER) AS k FROM seq), "
-    "g AS (SELECT i, b, k, CAST(FLOOR(k * %2) + 7 + b AS INTEGER) AS s, "
-    "  1000 + 10 * b + 500 * (k - FLOOR(k / 3) * 3) AS cl, "
-    "  (CASE WHEN b = 60 THEN 80000000 ELSE 1000000 * b + 50 END) + (k + 1) * (1000 + 10 * b) "
-    "  + 500 * FLOOR((k + 2) / 3) + 1000 * FLOOR((k + 1) / 3) AS e FROM f) "
-    "SELECT CAST('01.01.2025' AS DATE) + FLOOR(s / 86400), "
-    "  LPAD(CAST(FLOOR((s - FLOOR(s / 86400) * 86400) / 3600) AS INTEGER), 2, '0') || ':' || "
-    "  LPAD(CAST(FLOOR((s - FLOOR(s / 3600) * 3600) / 60) AS INTEGER), 2, '0') || ':' || "
-    "  LPAD(CAST(s - FLOOR(s / 60) * 60 AS INTEGER), 2, '0'), "
-    "  LPAD(b, 2, '0'), 'GASOLINA', cl / 100.0, FLOOR(cl * 6.19) / 100.0, '001', '01', 6.19, "
-    "  0, 'N', i - FLOOR(i / 9999) * 9999 + 1, FLOOR(i / 9999) + 1, "
-    "  (e - FLOOR(e / 100000000) * 100000000) / 100.0 "
-    "FROM g";
-
-QString Controle(int turno) {
-    return QStringLiteral("%1").arg(turno, 6, 10, QLatin1Char('0'));
-}
+// 1,800,000 fuelings of 10 to 31 litres.
+const TEstacaoSintetica Estacao{.Bicos = 60,
+                                .Dias = 365,
+                                .PorBico = 30000,
+                                .Inicio = QDate(2025, 1, 1),
+                                .LitrosBase = 1000,
+                                .LitrosPorBico = 10};
+const int Dias = Estacao.Dias;
+const QDate Inicio = Estacao.Inicio;
 
 // The book's litres as thousandths, whether it keeps them so or as litres.
 template <typename T>
@@ -124,52 +88,7 @@ struct TBase {
             return;
         }
         arquivo = CriaBancoTeste(pasta.path(), true, QStringLiteral("ano.fdb"));
-        QString sql = QStringLiteral("DELETE FROM Bombas; DELETE FROM MvTurno;");
-        for (int b = 1; b <= Bicos; ++b)
-            sql += QStringLiteral(
-                       "INSERT INTO Bombas (CodBico, Descricao, CodTanque, "
-                       "CodConcentrador, PrecoVenda, EncerranteIni, statusbico) VALUES "
-                       "('%1', 'BICO %1', '0%2', '%3', 6.19, 0, 'L');")
-                       .arg(b, 2, 10, QLatin1Char('0'))
-                       .arg((b - 1) % 4 + 1)
-                       .arg(b + 3, 3, 10, QLatin1Char('0'));
-        ExecutaSql(arquivo, sql + QStringLiteral("COMMIT;"));
-        // The shift before the year, then three a day.
-        sql.clear();
-        for (int t = 0; t <= 3 * Dias; ++t) {
-            const QDateTime de = QDateTime(Inicio, QTime(0, 0)).addSecs(qint64(t - 1) * 8 * 3600);
-            const QDateTime ate = de.addSecs(qint64{8} * 3600);
-            sql += QStringLiteral(
-                       "INSERT INTO MvTurno (Controle, CodEmpresa, DtMovimento, "
-                       "HrAbertura, DtTermino, HrTermino, CodTurno, CodVendedor, "
-                       "DtFechamento, HrFechamento, Status) VALUES ('%1', '00', '%2', "
-                       "'30.12.1899 %3', '%4', '30.12.1899 %5', '1', '001', '%4', "
-                       "'%6', 'F');")
-                       .arg(Controle(t), de.date().toString(QStringLiteral("dd.MM.yyyy")),
-                            de.time().toString(QStringLiteral("HH:mm:ss")),
-                            ate.addSecs(-1).date().toString(QStringLiteral("dd.MM.yyyy")),
-                            ate.addSecs(-1).time().toString(QStringLiteral("HH:mm:ss")),
-                            ate.addSecs(-1).time().toString(QStringLiteral("HH:mm:ss")));
-            if (t % 200 == 199) {
-                ExecutaSql(arquivo, sql + QStringLiteral("COMMIT;"));
-                sql.clear();
-            }
-        }
-        ExecutaSql(arquivo, sql + QStringLiteral("COMMIT;"));
-        ConfiguraConexaoTeste(conexao, arquivo);
-        QElapsedTimer tempo;
-        tempo.start();
-        {
-            const TLimiteChamada limite(conexao, 60 * 60 * 1000);
-            IniciaTransacao(conexao);
-            TQuery carga;
-            carga.SetConnection(&conexao);
-            carga.SetSQL(QString::fromLatin1(Carga).arg(Bicos * PorBico).arg(Intervalo, 0, 'f', 2));
-            carga.ExecSQL();
-            GravaLeituras();
-            ConfirmaTransacao(conexao);
-        }
-        segundosCarga = double(tempo.elapsed()) / 1000.0;
+        segundosCarga = Estacao.Carrega(arquivo, conexao);
         if (!guardado.isEmpty()) {
             conexao.Close();
             QFile::copy(arquivo, guardado);
@@ -178,36 +97,7 @@ struct TBase {
         }
     }
 
-    // Each shift's readings filed a second before its end: where the
-    // nozzle's counter stands after its last fueling by then.
-    void GravaLeituras() {
-        TQuery leitura;
-        leitura.SetConnection(&conexao);
-        leitura.SetSQL(QStringLiteral(
-            "INSERT INTO MvEncerrantes (CodEmpresa, CodTurno, CodBico, EncerranteIni, "
-            "EncerranteFim, Saida, DataLeitura, HoraLeitura) VALUES ('00', :PTurno, :PBico, 0, "
-            ":PFim, :PFim, :PData, :PHora)"));
-        for (int b = 1; b <= Bicos; ++b) {
-            int k = -1;
-            for (int t = 0; t <= 3 * Dias; ++t) {
-                const qint64 fim = qint64(t) * 8 * 3600 - 1;
-                while (k + 1 < PorBico && Segundo(k + 1, b) <= fim)
-                    ++k;
-                const QDateTime momento = QDateTime(Inicio, QTime(0, 0)).addSecs(fim);
-                leitura.ParamText(QStringLiteral("PTurno"), Controle(t));
-                leitura.ParamText(QStringLiteral("PBico"),
-                                  QStringLiteral("%1").arg(b, 2, 10, QLatin1Char('0')));
-                leitura.ParamDouble(QStringLiteral("PFim"),
-                                    double(k < 0 ? Base(b) : Encerrante(k, b)) / 100.0);
-                leitura.ParamDateTime(QStringLiteral("PData"), momento);
-                leitura.ParamText(QStringLiteral("PHora"),
-                                  momento.time().toString(QStringLiteral("HH:mm:ss")));
-                leitura.ExecSQL();
-            }
-        }
-    }
-
-    static QDateTime Agora() { return {Inicio.addDays(Dias), QTime(9, 0)}; }
+    static QDateTime Agora() { return Estacao.Agora(); }
 
     QTemporaryDir pasta;
     QString arquivo;
