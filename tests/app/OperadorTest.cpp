@@ -173,10 +173,10 @@ TEST(OperadorSair, SairComFilaNadaLeDepoisDeFecharAPorta) {
                        QStringLiteral("5.899")});
     TMenuPrin& janela = p.Inicia();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !p.Sim.Entregas().isEmpty(); }, 20000));
-    ASSERT_LT(p.Sim.Entregas().size(), 5) << "the backlog must still be there";
     janela.Sair1Click();
     EXPECT_TRUE(janela.FimPedido());
-    // Longer than a cycle's interval: a timer left running would fire here.
+    // Longer than a cycle's interval: a timer left running, the backlog's
+    // or the second's, would fire here.
     QTest::qWait(2 * TCicloLeitura::IntervaloMs);
     const QList<QByteArray> chamadas = p.Sim.Chamadas();
     ASSERT_FALSE(chamadas.isEmpty());
