@@ -1,9 +1,12 @@
 #include "conferencia/GradeConferencia.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "screens/GradeBicos.h"
 
@@ -14,6 +17,34 @@ namespace {
 const QColor FundoVermelho(255, 226, 226);
 const QColor FundoAviso(255, 244, 200);
 
+// Titles of up to four lines, a little smaller than the cells: fifteen
+// columns share the screen's width.
+void FormataCabecalho(QHeaderView* cabecalho) {
+    QFont fonte = cabecalho->font();
+    if (fonte.pointSizeF() > 0)
+        fonte.setPointSizeF(fonte.pointSizeF() * 0.85);
+    cabecalho->setFont(fonte);
+    cabecalho->setFixedHeight(QFontMetrics(fonte).lineSpacing() * 4 + 6);
+}
+
+// Each column at least as wide as the longest line of its title: a title
+// cut at both ends ("obrado -", "reço unit") tells the reader nothing.
+void DefineLarguras(QTableView* grade, const std::vector<int>& larguras) {
+    const QHeaderView* cabecalho = grade->horizontalHeader();
+    const QFontMetrics medida = cabecalho->fontMetrics();
+    const int margem =
+        2 * cabecalho->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, cabecalho) + 4;
+    const QAbstractItemModel* modelo = grade->model();
+    for (int c = 0; c < modelo->columnCount(); ++c) {
+        int titulo = 0;
+        for (const QString& linha :
+             modelo->headerData(c, Qt::Horizontal).toString().split(QLatin1Char('\n')))
+            titulo = std::max(titulo, medida.horizontalAdvance(linha));
+        const int dada = std::size_t(c) < larguras.size() ? larguras[std::size_t(c)] : 0;
+        grade->setColumnWidth(c, std::max(dada, titulo + margem));
+    }
+}
+
 }  // namespace
 
 QTableWidget* CriaGradeConferencia(const QStringList& cabecalhos, const std::vector<int>& larguras,
@@ -23,12 +54,10 @@ QTableWidget* CriaGradeConferencia(const QStringList& cabecalhos, const std::vec
     grade->setWordWrap(true);
     grade->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grade->setFrameShape(QFrame::StyledPanel);
-    // Up to three lines of title.
-    grade->horizontalHeader()->setFixedHeight(46);
+    FormataCabecalho(grade->horizontalHeader());
     grade->horizontalHeader()->setStretchLastSection(true);
     grade->setHorizontalHeaderLabels(cabecalhos);
-    for (std::size_t c = 0; c < larguras.size(); ++c)
-        grade->setColumnWidth(int(c), larguras[c]);
+    DefineLarguras(grade, larguras);
     grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grade->setSelectionBehavior(QAbstractItemView::SelectRows);
     grade->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -169,10 +198,9 @@ QTableView* CriaGradeLivro(TModeloLivro* modelo, const std::vector<int>& largura
     grade->setFrameShape(QFrame::StyledPanel);
     grade->verticalHeader()->setVisible(false);
     grade->horizontalHeader()->setHighlightSections(false);
-    grade->horizontalHeader()->setFixedHeight(46);
+    FormataCabecalho(grade->horizontalHeader());
     grade->horizontalHeader()->setStretchLastSection(true);
-    for (std::size_t c = 0; c < larguras.size(); ++c)
-        grade->setColumnWidth(int(c), larguras[c]);
+    DefineLarguras(grade, larguras);
     grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grade->setSelectionBehavior(QAbstractItemView::SelectRows);
     grade->setSelectionMode(QAbstractItemView::SingleSelection);

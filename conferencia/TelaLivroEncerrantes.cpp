@@ -57,7 +57,7 @@ TAbaLivroEncerrantes::TAbaLivroEncerrantes(TConexao& conexao, QString diretorioP
     layout->addWidget(LbLivro);
     m_modelo = new TModeloLivro(this);
     GridLivro =
-        CriaGradeLivro(m_modelo, {66, 48, 30, 80, 70, 70, 84, 62, 60, 58, 58, 56, 54, 66}, this);
+        CriaGradeLivro(m_modelo, {66, 48, 30, 72, 70, 70, 78, 62, 60, 58, 58, 56, 54, 66}, this);
     GridLivro->setObjectName(QStringLiteral("GridLivro"));
     layout->addWidget(GridLivro, 3);
     GraficoLivro = new QChartView(this);

@@ -303,7 +303,7 @@ QStringList CabecalhosTurno(bool quebra) {
         QStringLiteral("Diferença") + q + QStringLiteral("(l)"),
         QStringLiteral("Arredonda-") + (quebra ? q : QString()) + QStringLiteral("mento (l)"),
         QStringLiteral("Diferença (R$)") + q + QStringLiteral("ao preço do") + q +
-            QStringLiteral("abastecimento vizinho"),
+            QStringLiteral("abastecimento") + q + QStringLiteral("vizinho"),
         QStringLiteral("Causas e") + q + QStringLiteral("observações")};
 }
 
@@ -342,7 +342,7 @@ QStringList CabecalhosLivro(bool quebra) {
             QStringLiteral("(R$)"),
         QStringLiteral("Diferença") + q + QStringLiteral("(l)"),
         QStringLiteral("Diferença (R$)") + q + QStringLiteral("ao preço do") + q +
-            QStringLiteral("abastecimento vizinho"),
+            QStringLiteral("abastecimento") + q + QStringLiteral("vizinho"),
         QStringLiteral("Causas e") + q + QStringLiteral("observações")};
 }
 

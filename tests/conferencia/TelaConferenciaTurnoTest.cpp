@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
@@ -524,6 +525,29 @@ TEST_F(TelaConferencia, LivroDoMesNaSegundaAba) {
                            U("Livro de encerrantes gravado em ") + Exportado(nome + U(".pdf"))}));
     EXPECT_TRUE(TextoPdf(Exportado(nome + U(".pdf")))
                     .contains(U("Livro de Encerrantes de 01/12/2024 a 31/12/2024")));
+}
+
+// Every column of both grids shows its whole title: the header does not
+// wrap, it cuts a line wider than the column at both ends.
+// COMUNICADOR_CAPTURAS=<folder> keeps a picture of the shift's tab.
+TEST_F(TelaConferencia, TitulosDasColunasInteiros) {
+    Abre();
+    const QString capturas = qEnvironmentVariable("COMUNICADOR_CAPTURAS");
+    if (!capturas.isEmpty())
+        tela->grab().save(QDir(capturas).filePath(QStringLiteral("tela-conferencia-turno.png")));
+    const QTableView* grades[] = {tela->GridConferencia, tela->AbaLivro->GridLivro};
+    for (const QTableView* grade : grades) {
+        const QHeaderView* cabecalho = grade->horizontalHeader();
+        const QAbstractItemModel* modelo = grade->model();
+        for (int c = 0; c < modelo->columnCount(); ++c) {
+            for (const QString& linha :
+                 modelo->headerData(c, Qt::Horizontal).toString().split(u'\n')) {
+                EXPECT_GT(cabecalho->sectionSize(c),
+                          cabecalho->fontMetrics().horizontalAdvance(linha))
+                    << grade->objectName().toStdString() << ": " << linha.toStdString();
+            }
+        }
+    }
 }
 
 // The chart of a period names every day once, whatever its length: the
