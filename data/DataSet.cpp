@@ -11,7 +11,6 @@
 #include "data/Conexao.h"
 
 // The state of a dataset: its statement, its parameters and the rows read.
-
 struct TDataSet::Impl final : fb::IUsuarioConexao {
     explicit Impl(TDataSet* d) : dono(d) {}
 
