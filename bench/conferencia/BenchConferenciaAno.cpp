@@ -2,14 +2,15 @@
 // shifts a day for 365 days (1,095 shifts, and the one before them), the
 // readings filed at the end of each shift, 1,800,000 fuelings made inside
 // the engine by one INSERT ... SELECT. Run from a folder on a real disk: the
-// database is made there (about 0.5 GB; the load takes minutes).
+// database is made there (about 0.3 GB; the load takes about a minute).
 //
 // BM_TelaLivroDoAno: from the click on "Abrir" with the year's dates to the
 // rows on the grid, with the process's peak memory above what it held
 // before the click (the kernel's high-water mark, reset first). Beside it,
 // BM_SomaIndependente: the same litres and money summed by the engine alone.
 // Before timing, the book's stored litres per nozzle and day are checked
-// against a SUM(Litragem) over the same rows.
+// against a SUM(Litragem) over the same rows. BM_ExportaAno: the year's CSV
+// (pdf:0) and PDF (pdf:1) from the open book.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -32,6 +33,7 @@
 #include "RelogioFixo.h"
 #include "base/FormatSettings.h"
 #include "conferencia/ConferenciaTurno.h"
+#include "conferencia/ExportaConferencia.h"
 #include "conferencia/TelaConferenciaTurno.h"
 #include "conferencia/TelaLivroEncerrantes.h"
 #include "data/Conexao.h"
@@ -220,6 +222,26 @@ void BM_LivroDoAno(benchmark::State& state) {
     state.counters["linhas"] = double(livro.Linhas().size());
 }
 
+// The year's exports from the open book: the CSV and the PDF (about 1,600
+// pages), each with the peak memory above what the process held before.
+void BM_ExportaAno(benchmark::State& state) {
+    TLivroPeriodo livro(Base().conexao, QString());
+    livro.Abre(Inicio, Inicio.addDays(Dias - 1), TBase::Agora());
+    const bool pdf = state.range(0) != 0;
+    qint64 acima = 0;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        ZeraPico();
+        const qint64 parado = KbDe("VmRSS:");
+        const QByteArray arquivo =
+            pdf ? PdfLivro(livro, TBase::Agora()) : CsvLivro(livro, TBase::Agora());
+        acima = std::max(acima, KbDe("VmHWM:") - parado);
+        bytes = arquivo.size();
+    }
+    state.counters["mb_arquivo"] = double(bytes) / 1e6;
+    state.counters["mb_pico_acima_do_parado"] = double(acima) / 1024.0;
+}
+
 // The same year summed by the engine alone.
 void BM_SomaIndependente(benchmark::State& state) {
     TSoma s;
@@ -231,6 +253,12 @@ void BM_SomaIndependente(benchmark::State& state) {
 
 BENCHMARK(BM_LivroDoAno)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TelaLivroDoAno)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ExportaAno)
+    ->ArgName("pdf")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_SomaIndependente)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
