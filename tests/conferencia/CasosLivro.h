@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "capture/registros/Abastecimento.h"
+#include "capture/registros/BytesRegistro.h"
 #include "conferencia/LivroEncerrantes.h"
 #include "conferencia/TextosConferencia.h"
 
@@ -33,7 +34,7 @@ inline QByteArray Registro(const char* enderecoBico, double litros, double encer
     registro::GravaShortString(r.Bytes + TAbastecimento::OfsHora, TAbastecimento::TamHora,
                                "09:00:00");
     registro::Grava<double>(r.Bytes + TAbastecimento::OfsEncerrante, encerrante);
-    return {reinterpret_cast<const char*>(r.Bytes), qsizetype(sizeof r.Bytes)};
+    return BytesDe(r);
 }
 
 inline QString U(const char* utf8) {
