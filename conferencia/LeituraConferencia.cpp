@@ -73,6 +73,18 @@ void AcrescentaAbastecimento(const TDataSet& d, const TCamposAbastecimento& c, T
     bico.Abastecimentos.push_back(a);
 }
 
+// Each fueling of the open dataset onto its nozzle; one of a nozzle the book
+// does not list is left out.
+void AcrescentaAbastecimentos(TDataSet& d, std::vector<TBicoLivro>& bicos) {
+    const QHash<QString, std::size_t> indice = IndicePorBico(bicos);
+    const TCamposAbastecimento campos(d);
+    for (d.First(); !d.Eof(); d.Next()) {
+        const auto bico = indice.constFind(Trim(d.AsString(campos.CodBico)));
+        if (bico != indice.cend())
+            AcrescentaAbastecimento(d, campos, bicos[*bico]);
+    }
+}
+
 bool LeituraValida(const TLeituraLivro& l) {
     return l.Final > 0 && l.Momento.isValid() &&
            (std::abs(l.Final - l.Inicial) >= 5e-4 || std::abs(l.Saida) >= 5e-4);
@@ -517,13 +529,7 @@ void TLeitorConferencia::LeAbastecimentos(TDadosLivro& dados, const QDateTime& d
     abastecimentos.ParamText(QStringLiteral("PHoraAte"),
                              ate.time().toString(QStringLiteral("HH:mm:ss")));
     abastecimentos.Open();
-    const QHash<QString, std::size_t> bicos = IndicePorBico(dados.Bicos);
-    const TCamposAbastecimento campos(abastecimentos);
-    for (abastecimentos.First(); !abastecimentos.Eof(); abastecimentos.Next()) {
-        const auto bico = bicos.constFind(Trim(abastecimentos.AsString(campos.CodBico)));
-        if (bico != bicos.cend())
-            AcrescentaAbastecimento(abastecimentos, campos, dados.Bicos[*bico]);
-    }
+    AcrescentaAbastecimentos(abastecimentos, dados.Bicos);
 }
 
 void TLeitorConferencia::LeUltimosAntes(TDadosLivro& dados, const QDate& antesDe,
@@ -586,11 +592,5 @@ void TLeitorConferencia::LeUltimosAntes(TDadosLivro& dados, const QDate& antesDe
         doDia.ParamDate(QStringLiteral("PDia%1").arg(i), ultimos.AsDate(coluna));
     }
     doDia.Open();
-    const QHash<QString, std::size_t> bicos = IndicePorBico(dados.Bicos);
-    const TCamposAbastecimento campos(doDia);
-    for (doDia.First(); !doDia.Eof(); doDia.Next()) {
-        const auto bico = bicos.constFind(Trim(doDia.AsString(campos.CodBico)));
-        if (bico != bicos.cend())
-            AcrescentaAbastecimento(doDia, campos, dados.Bicos[*bico]);
-    }
+    AcrescentaAbastecimentos(doDia, dados.Bicos);
 }
