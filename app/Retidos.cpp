@@ -2,13 +2,13 @@
 // decoded and, with --gravar, stores each record again with the program's
 // own rules against the database of Caminho.ini. It refuses to run while the
 // program runs from the same folder.
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QTextStream>
 #include <clocale>
 #include <cstdio>
-
-#include <unistd.h>
 
 #include "app/ConfiguracaoEstacao.h"
 #include "app/ContaRecusada.h"
